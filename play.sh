@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release game and starts it. Extra arguments go to the game.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --parallel "$(nproc)" --target vostrelanix
+exec ./build/release/vostrelanix "$@"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and its tests, and runs every test through ctest.
+# Window tests need a display: without one, a virtual display (Xvfb) is started for the run.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh --tests
+
+preset=debug
+[[ "${CI:-}" == "true" ]] && preset=ci
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)"
+
+xvfb_pid=""
+cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY="$display"
+  sleep 1
+fi
+# No sound card on build machines: OpenAL discards its output.
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+
+ctest --preset "$preset" --parallel "$(nproc)" "$@"
