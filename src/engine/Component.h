@@ -1,0 +1,106 @@
+#pragma once
+// Base of the game's behaviours. A component lives on one game object and is called by the
+// loop at fixed moments:
+//
+//   Awake      when the component is created; for an object that starts inactive, when it first
+//              becomes active. A scene constructs all its components (fields filled from the
+//              scene file) before any Awake, so constructors may publish `Instance`.
+//   OnEnable   after Awake and whenever the component or its object becomes enabled/active.
+//   Start      once, before the component's first FixedUpdate or Update.
+//   FixedUpdate every physics step (0.02 s of game time), then the contact callbacks.
+//   Update     every frame; LateUpdate after every Update and the routines.
+//   OnDisable / OnDestroy when disabled or deactivated / when destroyed (also by a scene load).
+//
+// Delayed calls (`Invoke`) and timed routines (`StartRoutine`) belong to the component: they
+// end with it. Routines also end when the object is deactivated.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace vx {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_gameObject; }
+    Transform& transform() const;
+
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    /// Enabled, on an object active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+
+    /// The registered type name (as in scene files), or "" for unregistered types.
+    const std::string& TypeName() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Contact hooks, delivered after each physics step.
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+
+    // Delayed calls, in game seconds. `name` lets CancelInvoke/IsInvoking pick them out.
+    void Invoke(std::string name, std::function<void()> call, float delaySeconds);
+    void InvokeRepeating(std::string name, std::function<void()> call, float firstSeconds, float everySeconds);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view name);
+    bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
+
+    /// Runs `routine` at once up to its first wait; it then belongs to this component.
+    /// Returns an id for StopRoutine, or 0 if the routine already ended (or the component cannot
+    /// run routines because its object is inactive).
+    uint64_t StartRoutine(Routine routine);
+    void StopRoutine(uint64_t id);
+    void StopAllRoutines();
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject* m_gameObject = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_enableCalled = false;  // OnEnable ran and OnDisable has not
+    bool m_started = false;
+    bool m_startQueued = false;
+    bool m_destroyed = false;
+    const std::string* m_typeName = nullptr;
+};
+
+}  // namespace vx
+
+#include "engine/GameObject.h"
+
+namespace vx {
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject->GetComponent<T>();
+}
+}  // namespace vx

@@ -1,0 +1,43 @@
+#include "engine/Engine.h"
+
+#include <cassert>
+
+namespace vx {
+
+World& CurrentWorld() {
+    App* app = App::Current();
+    assert(app && "no app is running");
+    return app->world();
+}
+
+void Destroy(GameObject* object, float delaySeconds) {
+    if (object) object->world().Destroy(object, delaySeconds);
+}
+
+void Destroy(Component* component) {
+    if (component) component->gameObject().world().Destroy(component);
+}
+
+GameObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation, Transform* parent) {
+    World& world = CurrentWorld();
+    LoadContext outer;
+    outer.contentRoot = SceneLoader::ContentRoot();
+    GameObject* root = nullptr;
+    try {
+        root = SceneLoader::Build(world, tmpl, parent ? &parent->gameObject() : nullptr, outer);
+    } catch (const SceneError& e) {
+        Debug::LogError(std::string("cannot instantiate ") + tmpl.path + ": " + e.what());
+        return nullptr;
+    }
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotation);
+    world.Awaken(*root);
+    return root;
+}
+
+std::filesystem::path persistentDataPath() {
+    App* app = App::Current();
+    return app ? app->config().dataDir : std::filesystem::path();
+}
+
+}  // namespace vx

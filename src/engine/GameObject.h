@@ -1,0 +1,126 @@
+#pragma once
+// A named thing in a scene: tag, layer, active flag, a transform, components and children.
+// A game object owns its components and its children; the world owns the roots.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+
+namespace vx {
+
+class Component;
+class World;
+
+class GameObject final : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    int layer() const { return m_layer; }
+    void SetLayer(int layer) { m_layer = layer; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    /// Activating calls Awake (first time), OnEnable and queues Start for the components of
+    /// every object below that becomes active; deactivating calls OnDisable and ends routines.
+    void SetActive(bool active);
+
+    Transform& transform() { return m_transform; }
+    const Transform& transform() const { return m_transform; }
+    World& world() const { return *m_world; }
+
+    /// The path of names from the root, separated by '/'.
+    std::string Path() const;
+    GameObject* parentObject() const { return m_parent; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
+    bool IsDestroyed() const { return m_destroyed; }
+    /// Kept when a scene is loaded (roots only; the object is made a root).
+    void DontDestroyOnLoad();
+    bool IsPersistent() const;
+
+    /// Adds a component and runs its lifecycle as the object's state asks.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+    /// Adds without running any hook (scene loading; the world awakens the scene afterwards).
+    Component* AttachComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !ComponentDestroyed(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !ComponentDestroyed(*c)) out.push_back(t);
+        return out;
+    }
+    /// First component of type T on this object or below (depth-first), active ones only unless
+    /// `includeInactive`.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        for (Transform* t : m_transform.DepthFirst()) {
+            GameObject& go = t->gameObject();
+            if (!includeInactive && !go.activeInHierarchy()) continue;
+            if (T* c = go.GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    /// Every component of type T on this object and below, in depth-first order.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Transform* t : m_transform.DepthFirst()) {
+            GameObject& go = t->gameObject();
+            if (!includeInactive && !go.activeInHierarchy()) continue;
+            for (T* c : go.GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    /// First component of type T on this object or above.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* go = this; go; go = go->m_parent)
+            if (T* c = go->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+private:
+    friend class Transform;
+    friend class World;
+    static bool ComponentDestroyed(const Component& c);
+    /// Moves ownership of this object under `newParent` (null: a root of its world).
+    void Reparent(GameObject* newParent);
+
+    World* m_world;
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_destroyed = false;
+    bool m_persistent = false;
+    Transform m_transform;
+    GameObject* m_parent = nullptr;
+    std::vector<std::unique_ptr<Component>> m_components;
+    std::vector<std::unique_ptr<GameObject>> m_children;
+};
+
+}  // namespace vx
+
+#include "engine/Component.h"

@@ -1,0 +1,112 @@
+#include "engine/Transform.h"
+
+#include "engine/GameObject.h"
+
+namespace vx {
+
+Transform* Transform::parent() const {
+    GameObject* p = m_gameObject->parentObject();
+    return p ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? p->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+Quat Transform::rotation() const {
+    Transform* p = parent();
+    return p ? glm::normalize(p->rotation() * m_localRotation) : m_localRotation;
+}
+
+Vec3 Transform::lossyScale() const {
+    Transform* p = parent();
+    return p ? p->lossyScale() * m_localScale : m_localScale;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    Vec3 s = lossyScale();
+    Vec3 d = glm::inverse(rotation()) * (world - position());
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::mat4_cast(m_localRotation);
+    local[0] *= m_localScale.x;
+    local[1] *= m_localScale.y;
+    local[2] *= m_localScale.z;
+    local[3] = glm::vec4(m_localPosition, 1.0f);
+    Transform* p = parent();
+    return p ? p->localToWorldMatrix() * local : local;
+}
+
+void Transform::SetPosition(const Vec3& worldPosition) {
+    Transform* p = parent();
+    m_localPosition = p ? p->InverseTransformPoint(worldPosition) : worldPosition;
+}
+
+void Transform::SetRotation(const Quat& worldRotation) {
+    Transform* p = parent();
+    m_localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
+    SetPosition(worldPosition);
+    SetRotation(worldRotation);
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    Vec3 pos = position();
+    Quat rot = rotation();
+    m_gameObject->Reparent(newParent ? &newParent->gameObject() : nullptr);
+    if (worldPositionStays) {
+        SetPosition(pos);
+        SetRotation(rot);
+    }
+}
+
+int Transform::childCount() const { return static_cast<int>(m_gameObject->children().size()); }
+
+Transform* Transform::GetChild(int index) const {
+    const auto& c = m_gameObject->children();
+    if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+    return &c[static_cast<size_t>(index)]->transform();
+}
+
+Transform* Transform::Find(std::string_view nameOrPath) const {
+    const Transform* current = this;
+    while (!nameOrPath.empty()) {
+        size_t slash = nameOrPath.find('/');
+        std::string_view part = nameOrPath.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const auto& child : current->m_gameObject->children()) {
+            if (child->name() == part) {
+                next = &child->transform();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+        nameOrPath = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+std::vector<Transform*> Transform::DepthFirst() const {
+    std::vector<Transform*> out;
+    std::vector<const Transform*> stack{this};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        out.push_back(const_cast<Transform*>(t));
+        const auto& c = t->m_gameObject->children();
+        for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back(&(*it)->transform());
+    }
+    return out;
+}
+
+}  // namespace vx

@@ -1,0 +1,386 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_set>
+
+#include "engine/Log.h"
+#include "engine/Registry.h"
+#include "engine/Time.h"
+
+namespace vx {
+
+namespace {
+
+template <class Fn>
+void Guarded(Component& c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string(hook) + " of " + c.TypeName() + " on '" + c.gameObject().Path() +
+                        "' failed: " + e.what());
+    }
+}
+
+// Objects of the subtree that are active in the hierarchy, parents first.
+std::vector<GameObject*> ActiveSubtree(GameObject& root) {
+    std::vector<GameObject*> out;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (!go->activeSelf() && go != &root) continue;
+        out.push_back(go);
+        const auto& c = go->children();
+        for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back(it->get());
+    }
+    return out;
+}
+
+}  // namespace
+
+World::World() = default;
+
+World::~World() { Clear(); }
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    if (parent) {
+        raw->m_parent = parent;
+        parent->m_children.push_back(std::move(object));
+    } else {
+        m_roots.push_back(std::move(object));
+    }
+    return raw;
+}
+
+void World::AdoptRoot(std::unique_ptr<GameObject> object) { m_roots.push_back(std::move(object)); }
+
+std::unique_ptr<GameObject> World::ReleaseRoot(GameObject& object) {
+    auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](auto& r) { return r.get() == &object; });
+    if (it == m_roots.end()) return nullptr;
+    auto owned = std::move(*it);
+    m_roots.erase(it);
+    return owned;
+}
+
+void World::RegisterComponent(Component& c) {
+    if (!c.m_typeName) c.m_typeName = Registry::NameOf(typeid(c));
+    m_components.push_back(&c);
+}
+
+void World::EnableComponent(Component& c) {
+    if (c.m_destroyed) return;
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        Guarded(c, "Awake", [&] { c.Awake(); });
+    }
+    if (c.m_enabled && !c.m_enableCalled && c.gameObject().activeInHierarchy() && !c.m_destroyed) {
+        c.m_enableCalled = true;
+        Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+        for (auto* l : m_listeners) l->OnComponentEnabled(c);
+        if (!c.m_started && !c.m_startQueued) {
+            c.m_startQueued = true;
+            m_pendingStart.push_back(&c);
+        }
+    }
+}
+
+void World::CallDisable(Component& c) {
+    if (!c.m_enableCalled) return;
+    c.m_enableCalled = false;
+    Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    for (auto* l : m_listeners) l->OnComponentDisabled(c);
+}
+
+void World::DisableComponent(Component& c) { CallDisable(c); }
+
+void World::Activate(GameObject& object) {
+    if (!object.activeInHierarchy()) return;
+    for (GameObject* go : ActiveSubtree(object)) {
+        // Index loop: Awake may add components to the same object.
+        for (size_t i = 0; i < go->m_components.size(); ++i) {
+            if (!go->activeInHierarchy()) break;
+            EnableComponent(*go->m_components[i]);
+        }
+    }
+}
+
+void World::Awaken(GameObject& root) { Activate(root); }
+
+void World::Deactivate(GameObject& object) {
+    for (GameObject* go : ActiveSubtree(object)) {
+        for (size_t i = 0; i < go->m_components.size(); ++i) {
+            Component& c = *go->m_components[i];
+            CallDisable(c);
+            StopRoutines(c);
+        }
+    }
+}
+
+void World::Destroy(GameObject* object, float delaySeconds) {
+    if (!object || object->m_destroyed) return;
+    if (delaySeconds > 0) {
+        m_timedDestroy.push_back({object, Time::time() + delaySeconds});
+        return;
+    }
+    object->m_destroyed = true;
+    m_pendingDestroy.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->m_destroyed) return;
+    component->m_destroyed = true;
+    m_pendingComponentDestroy.push_back(component);
+}
+
+void World::DestroyComponentNow(Component& c, bool objectGoing) {
+    CallDisable(c);
+    StopRoutines(c);
+    if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+    c.m_destroyed = true;
+    for (auto* l : m_listeners) l->OnComponentDestroyed(c);
+    (void)objectGoing;
+}
+
+void World::DestroyNow(GameObject* object) {
+    if (!object) return;
+    std::vector<Transform*> subtree = object->transform().DepthFirst();
+    std::unordered_set<const Component*> going;
+    for (Transform* t : subtree) {
+        GameObject& go = t->gameObject();
+        go.m_destroyed = true;
+        for (size_t i = 0; i < go.m_components.size(); ++i) {
+            Component& c = *go.m_components[i];
+            if (!going.insert(&c).second) continue;
+            DestroyComponentNow(c, true);
+        }
+    }
+    // Hooks above may have added components; they go too, without hooks of their own.
+    for (Transform* t : subtree)
+        for (auto& c : t->gameObject().m_components) going.insert(c.get());
+    std::erase_if(m_components, [&](Component* c) { return going.count(c) > 0; });
+    std::erase_if(m_pendingStart, [](const Ref<Component>& r) { return !r || r->m_destroyed; });
+
+    if (GameObject* parent = object->m_parent) {
+        auto& siblings = parent->m_children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == object; });
+        if (it != siblings.end()) siblings.erase(it);
+    } else {
+        auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](auto& r) { return r.get() == object; });
+        if (it != m_roots.end()) m_roots.erase(it);
+    }
+}
+
+void World::FlushDestroyed() {
+    double now = Time::time();
+    for (auto& td : m_timedDestroy) {
+        if (td.object && td.at <= now) {
+            Destroy(td.object.Get());
+            td.object.Reset();
+        }
+    }
+    std::erase_if(m_timedDestroy, [](const TimedDestroy& td) { return !td.object; });
+
+    while (!m_pendingComponentDestroy.empty() || !m_pendingDestroy.empty()) {
+        auto components = std::move(m_pendingComponentDestroy);
+        m_pendingComponentDestroy.clear();
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            DestroyComponentNow(*c, false);
+            GameObject& go = c->gameObject();
+            std::erase(m_components, c);
+            auto it = std::find_if(go.m_components.begin(), go.m_components.end(),
+                                   [&](auto& p) { return p.get() == c; });
+            if (it != go.m_components.end()) go.m_components.erase(it);
+        }
+        auto objects = std::move(m_pendingDestroy);
+        m_pendingDestroy.clear();
+        for (auto& ref : objects) DestroyNow(ref.Get());
+    }
+    std::erase_if(m_routines, [](const RoutineEntry& r) { return r.stopped || !r.owner; });
+    std::erase_if(m_invocations, [](const Invocation& inv) { return inv.cancelled || !inv.owner; });
+}
+
+void World::UnloadScene() {
+    std::vector<GameObject*> going;
+    for (auto& r : m_roots)
+        if (!r->m_persistent) going.push_back(r.get());
+    for (GameObject* go : going) DestroyNow(go);
+    FlushDestroyed();
+}
+
+void World::Clear() {
+    if (m_clearing) return;
+    m_clearing = true;
+    std::vector<GameObject*> going;
+    for (auto& r : m_roots) going.push_back(r.get());
+    for (GameObject* go : going) DestroyNow(go);
+    m_routines.clear();
+    m_invocations.clear();
+    m_pendingStart.clear();
+    m_pendingDestroy.clear();
+    m_pendingComponentDestroy.clear();
+    m_timedDestroy.clear();
+    m_roots.clear();
+    m_components.clear();
+    m_clearing = false;
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    for (auto& r : m_roots) {
+        if (r->name() != first) continue;
+        Transform* t = rest.empty() ? &r->transform() : r->transform().Find(rest);
+        if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+    }
+    if (slash == std::string_view::npos) {
+        // A bare name matches any active object, depth-first over the roots.
+        for (auto& r : m_roots)
+            for (Transform* t : r->transform().DepthFirst())
+                if (t->gameObject().name() == nameOrPath && t->gameObject().activeInHierarchy())
+                    return &t->gameObject();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& r : m_roots)
+        for (Transform* t : r->transform().DepthFirst())
+            if (t->gameObject().CompareTag(tag) && t->gameObject().activeInHierarchy())
+                out.push_back(&t->gameObject());
+    return out;
+}
+
+std::vector<Component*> World::AllComponents() const {
+    std::vector<Component*> out;
+    for (Component* c : m_components)
+        if (!c->m_destroyed) out.push_back(c);
+    return out;
+}
+
+void World::RunPendingStarts() {
+    while (!m_pendingStart.empty()) {
+        auto pending = std::move(m_pendingStart);
+        m_pendingStart.clear();
+        for (auto& ref : pending) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->m_startQueued = false;
+            if (c->m_started || !c->m_enableCalled || !c->isActiveAndEnabled()) continue;
+            c->m_started = true;
+            Guarded(*c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void World::ForEachActive(const std::function<void(Component&)>& fn) {
+    size_t n = m_components.size();
+    for (size_t i = 0; i < n && i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (!c->m_started || !c->m_enableCalled || c->m_destroyed || !c->gameObject().activeInHierarchy())
+            continue;
+        Guarded(*c, "update", [&] { fn(*c); });
+    }
+}
+
+void World::FixedUpdate() {
+    ForEachActive([](Component& c) { c.FixedUpdate(); });
+}
+void World::Update() {
+    ForEachActive([](Component& c) { c.Update(); });
+}
+void World::LateUpdate() {
+    ForEachActive([](Component& c) { c.LateUpdate(); });
+}
+
+uint64_t World::AddInvocation(Invocation inv) {
+    inv.id = m_nextId++;
+    m_invocations.push_back(std::move(inv));
+    return m_invocations.back().id;
+}
+
+void World::RunInvokes() {
+    double now = Time::time();
+    size_t n = m_invocations.size();
+    for (size_t i = 0; i < n && i < m_invocations.size(); ++i) {
+        // Repeating calls that fall due more than once in a long frame run once per due time.
+        for (int guard = 0; guard < 64; ++guard) {
+            Invocation& inv = m_invocations[i];
+            if (inv.cancelled || !inv.owner || inv.due > now) break;
+            auto call = inv.call;
+            Component* owner = inv.owner.Get();
+            if (inv.every >= 0) {
+                inv.due += std::max(inv.every, 1e-4f);
+            } else {
+                inv.cancelled = true;
+            }
+            Guarded(*owner, "delayed call", call);
+            if (m_invocations[i].every < 0) break;
+        }
+    }
+    std::erase_if(m_invocations, [](const Invocation& inv) { return inv.cancelled || !inv.owner; });
+}
+
+uint64_t World::AddRoutine(Component& owner, Routine routine) {
+    uint64_t id = m_nextId++;
+    auto& entry = m_routines.emplace_back(RoutineEntry{&owner, std::move(routine), id});
+    bool done = false;
+    try {
+        done = entry.routine.Tick();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("routine failed: ") + e.what());
+        done = true;
+    }
+    if (done) {
+        entry.stopped = true;
+        return 0;
+    }
+    return id;
+}
+
+void World::StopRoutine(uint64_t id) {
+    for (auto& r : m_routines)
+        if (r.id == id) r.stopped = true;
+}
+
+void World::StopRoutines(const Component& owner) {
+    for (auto& r : m_routines)
+        if (r.owner.Get() == &owner) r.stopped = true;
+}
+
+void World::RunRoutines() {
+    for (auto it = m_routines.begin(); it != m_routines.end(); ++it) {
+        RoutineEntry& r = *it;
+        if (r.stopped) continue;
+        Component* owner = r.owner.Get();
+        if (!owner || owner->m_destroyed || !owner->gameObject().activeInHierarchy()) {
+            r.stopped = true;
+            continue;
+        }
+        bool done = false;
+        try {
+            done = r.routine.Tick();
+        } catch (const std::exception& e) {
+            Debug::LogError(std::string("routine failed: ") + e.what());
+            done = true;
+        }
+        if (done) r.stopped = true;
+    }
+    std::erase_if(m_routines, [](const RoutineEntry& r) { return r.stopped || !r.owner; });
+}
+
+bool World::HasPendingWork() const {
+    return !m_invocations.empty() || !m_routines.empty() || !m_pendingDestroy.empty() ||
+           !m_timedDestroy.empty();
+}
+
+void World::AddListener(WorldListener* listener) { m_listeners.push_back(listener); }
+void World::RemoveListener(WorldListener* listener) { std::erase(m_listeners, listener); }
+
+}  // namespace vx

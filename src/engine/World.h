@@ -1,0 +1,151 @@
+#pragma once
+// Everything alive in one run: the objects of the active scene and the objects that survive
+// scene loads, with the bookkeeping of the component lifecycle, delayed calls, timed routines
+// and deferred destruction. The loop (App) drives it phase by phase.
+//
+// Creation and destruction requested while a phase runs take effect safely: new components get
+// Start before their first step; destroyed objects go at the end of the frame.
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+
+namespace vx {
+
+/// Notified when objects and components come and go (physics, rendering and audio modules
+/// keep their own lists this way).
+class WorldListener {
+public:
+    virtual ~WorldListener() = default;
+    virtual void OnComponentEnabled(Component&) {}
+    virtual void OnComponentDisabled(Component&) {}
+    virtual void OnComponentDestroyed(Component&) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// Creates an active root object (its components are added by AddComponent).
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Destroys the object (and everything below it) at the end of the frame, or after
+    /// `delaySeconds` of game time.
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    void Destroy(Component* component);
+    /// Destroys at once (hooks run as usual); for loaders undoing a failed build.
+    void DestroyImmediate(GameObject* object) { DestroyNow(object); }
+
+    /// Runs Awake/OnEnable for everything active below `root` that has not had it, and queues
+    /// Start. Used after a scene or template has been built and its references resolved.
+    void Awaken(GameObject& root);
+
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
+    /// First root or descendant with this name or path ("A/B/C"); active objects only.
+    GameObject* Find(std::string_view nameOrPath) const;
+    /// Every active object with this tag.
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+    /// First active, enabled component of type T, in creation order.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : m_components)
+            if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : m_components)
+            if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
+        return out;
+    }
+    /// Every live component in creation order (destroyed ones excluded).
+    std::vector<Component*> AllComponents() const;
+
+    // Phases, called by the loop.
+    void RunPendingStarts();
+    void FixedUpdate();
+    void Update();
+    void RunInvokes();
+    void RunRoutines();
+    void LateUpdate();
+    /// Destroys what was marked for destruction; called at the end of each frame.
+    void FlushDestroyed();
+    /// Destroys every object that does not survive scene loads, at once.
+    void UnloadScene();
+    /// Destroys everything (end of the run).
+    void Clear();
+
+    /// Calls `fn` on every live, started, active and enabled component, in creation order;
+    /// components added during the call are skipped until the next call.
+    void ForEachActive(const std::function<void(Component&)>& fn);
+
+    void AddListener(WorldListener* listener);
+    void RemoveListener(WorldListener* listener);
+    /// True while delayed calls, routines or deferred destructions are waiting.
+    bool HasPendingWork() const;
+
+    // Used by GameObject and Component.
+    void RegisterComponent(Component& c);
+    void Activate(GameObject& object);
+    void Deactivate(GameObject& object);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void AdoptRoot(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> ReleaseRoot(GameObject& object);
+
+    struct Invocation {
+        Ref<Component> owner;
+        std::string name;
+        std::function<void()> call;
+        double due = 0;
+        float every = -1;  // < 0: once
+        uint64_t id = 0;
+        bool cancelled = false;
+    };
+    std::vector<Invocation>& invocations() { return m_invocations; }
+    uint64_t AddInvocation(Invocation inv);
+
+    uint64_t AddRoutine(Component& owner, Routine routine);
+    void StopRoutine(uint64_t id);
+    void StopRoutines(const Component& owner);
+
+private:
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component& c, bool objectGoing);
+    void CallDisable(Component& c);
+    void CallSafely(Component& c, const char* hook, void (Component::*fn)());
+
+    struct RoutineEntry {
+        Ref<Component> owner;
+        Routine routine;
+        uint64_t id;
+        bool stopped = false;
+    };
+    struct TimedDestroy {
+        Ref<GameObject> object;
+        double at;
+    };
+
+    std::vector<std::unique_ptr<GameObject>> m_roots;
+    std::vector<Component*> m_components;  // creation order; compacted after destruction
+    std::vector<Ref<Component>> m_pendingStart;
+    std::vector<Ref<GameObject>> m_pendingDestroy;
+    std::vector<Ref<Component>> m_pendingComponentDestroy;
+    std::vector<TimedDestroy> m_timedDestroy;
+    std::vector<Invocation> m_invocations;
+    std::list<RoutineEntry> m_routines;  // stable while routines start others
+    std::vector<WorldListener*> m_listeners;
+    uint64_t m_nextId = 1;
+    bool m_clearing = false;
+};
+
+}  // namespace vx
