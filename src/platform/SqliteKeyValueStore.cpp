@@ -1,0 +1,305 @@
+#include "platform/SqliteKeyValueStore.h"
+
+#include <sqlite3.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace vx {
+namespace {
+
+// Version of the table layout, kept in the file's user_version. 0 is a file we have not set up yet.
+constexpr int c_schemaVersion = 1;
+
+constexpr const char* c_kindInt = "int";
+constexpr const char* c_kindFloat = "float";
+constexpr const char* c_kindText = "text";
+
+// Resets a statement and drops its bindings when the scope ends, whatever way it ends.
+class StatementScope {
+public:
+    explicit StatementScope(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StatementScope() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    StatementScope(const StatementScope&) = delete;
+    StatementScope& operator=(const StatementScope&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+// Binds text by pointer and length. A null pointer would bind SQL NULL, so an empty view binds "".
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+// Runs a statement without parameters, collecting the first column of every row.
+// Returns the SQLite result code (SQLITE_OK on success).
+int RunPragma(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (rows) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!joined.empty()) joined += '\n';
+        joined += line;
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesystem::path& file,
+                                                               std::string* error) {
+    const std::string name = file.string();
+    auto fail = [&](const std::string& reason) -> std::unique_ptr<SqliteKeyValueStore> {
+        if (error) *error = "cannot open the save file '" + name + "': " + reason;
+        return nullptr;
+    };
+
+    if (file.empty()) return fail("no file name");
+    std::error_code ec;
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return fail("cannot create its folder '" + folder.string() + "': " + ec.message());
+    }
+    if (std::filesystem::is_directory(file, ec)) return fail("it is a folder");
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The store owns the connection from here on, also on failure (its destructor closes it).
+    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(file, db));
+    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+
+    // The first read of the file: a file that is not a database fails here without being written.
+    // A damaged database is refused too; the player's file is never repaired or replaced here.
+    std::vector<std::string> check;
+    rc = RunPragma(db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    if (check.size() != 1 || check[0] != "ok") return fail("the database is damaged: " + Join(check));
+
+    // Refuse a newer layout before anything (even the journal mode) is written.
+    std::vector<std::string> version;
+    rc = RunPragma(db, "PRAGMA user_version", &version);
+    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    const int fileVersion = version.empty() ? 0 : std::atoi(version[0].c_str());
+    if (fileVersion > c_schemaVersion) {
+        return fail("it was written by a newer version of the game (layout " + std::to_string(fileVersion) +
+                    ", this build knows " + std::to_string(c_schemaVersion) + ")");
+    }
+    std::vector<std::string> mode;
+    rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    if (mode.empty() || mode[0] != "wal") {
+        // Some file systems cannot share the WAL index; a rollback journal with FULL syncs is as durable.
+        spdlog::warn("save file '{}': WAL is unavailable (journal mode '{}'), using a rollback journal", name,
+                     mode.empty() ? "" : mode[0]);
+        rc = RunPragma(db, "PRAGMA journal_mode=DELETE", nullptr);
+        if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    }
+    rc = RunPragma(db, "PRAGMA synchronous=FULL", nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+
+    if (fileVersion < c_schemaVersion) {
+        char* message = nullptr;
+        const std::string setup =
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE IF NOT EXISTS kv("
+            "  key TEXT PRIMARY KEY NOT NULL,"
+            "  kind TEXT NOT NULL CHECK (kind IN ('int', 'float', 'text')),"
+            "  value"
+            ") WITHOUT ROWID;"
+            "PRAGMA user_version=" +
+            std::to_string(c_schemaVersion) + ";COMMIT;";
+        rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            std::string reason = message ? message : sqlite3_errstr(rc);
+            sqlite3_free(message);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail("cannot create its table: " + reason);
+        }
+    }
+
+    std::string prepareError;
+    if (!store->Prepare(&prepareError)) return fail(prepareError);
+    return store;
+}
+
+SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db)
+    : m_file(std::move(file)), m_db(db) {}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() {
+    for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt}) sqlite3_finalize(stmt);
+    // The last connection checkpoints the WAL into the file and removes it.
+    if (m_db && sqlite3_close(m_db) != SQLITE_OK) {
+        spdlog::error("save file '{}': closing failed: {}", m_file.string(), sqlite3_errmsg(m_db));
+    }
+}
+
+bool SqliteKeyValueStore::Prepare(std::string* error) {
+    struct Entry {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    };
+    const Entry entries[] = {
+        {&m_getStmt, "SELECT kind, value FROM kv WHERE key = ?1"},
+        {&m_hasStmt, "SELECT 1 FROM kv WHERE key = ?1"},
+        {&m_setStmt,
+         "INSERT INTO kv(key, kind, value) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
+        {&m_deleteStmt, "DELETE FROM kv WHERE key = ?1"},
+    };
+    for (const Entry& entry : entries) {
+        if (sqlite3_prepare_v3(m_db, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.stmt, nullptr) !=
+            SQLITE_OK) {
+            *error = std::string("its table is not the game's: ") + sqlite3_errmsg(m_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteKeyValueStore::HasKey(std::string_view key) const {
+    StatementScope scope(m_hasStmt);
+    BindText(m_hasStmt, 1, key);
+    const int rc = sqlite3_step(m_hasStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) {
+        spdlog::error("save file '{}': cannot read '{}': {}", m_file.string(), key, sqlite3_errmsg(m_db));
+    }
+    return false;
+}
+
+std::optional<StoreValue> SqliteKeyValueStore::Get(std::string_view key) const {
+    StatementScope scope(m_getStmt);
+    BindText(m_getStmt, 1, key);
+    const int rc = sqlite3_step(m_getStmt);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        spdlog::error("save file '{}': cannot read '{}': {}", m_file.string(), key, sqlite3_errmsg(m_db));
+        return std::nullopt;
+    }
+
+    const unsigned char* kindText = sqlite3_column_text(m_getStmt, 0);
+    const std::string_view kind = kindText ? reinterpret_cast<const char*>(kindText) : "";
+    const int type = sqlite3_column_type(m_getStmt, 1);
+    if (kind == c_kindInt && type == SQLITE_INTEGER) {
+        const sqlite3_int64 value = sqlite3_column_int64(m_getStmt, 1);
+        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+            return StoreValue(static_cast<int32_t>(value));
+        }
+    } else if (kind == c_kindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        return StoreValue(static_cast<float>(sqlite3_column_double(m_getStmt, 1)));
+    } else if (kind == c_kindFloat && type == SQLITE_NULL) {
+        return StoreValue(std::numeric_limits<float>::quiet_NaN());
+    } else if (kind == c_kindText && type == SQLITE_TEXT) {
+        const unsigned char* text = sqlite3_column_text(m_getStmt, 1);
+        const int bytes = sqlite3_column_bytes(m_getStmt, 1);
+        return StoreValue(std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)));
+    }
+    // Only a hand-edited file gets here.
+    spdlog::warn("save file '{}': key '{}' holds a value that is not a valid '{}'; read as missing",
+                 m_file.string(), key, kind);
+    return std::nullopt;
+}
+
+std::optional<int32_t> SqliteKeyValueStore::GetInt(std::string_view key) const {
+    std::optional<StoreValue> value = Get(key);
+    if (!value || !std::holds_alternative<int32_t>(*value)) return std::nullopt;
+    return std::get<int32_t>(*value);
+}
+
+std::optional<float> SqliteKeyValueStore::GetFloat(std::string_view key) const {
+    std::optional<StoreValue> value = Get(key);
+    if (!value || !std::holds_alternative<float>(*value)) return std::nullopt;
+    return std::get<float>(*value);
+}
+
+std::optional<std::string> SqliteKeyValueStore::GetString(std::string_view key) const {
+    std::optional<StoreValue> value = Get(key);
+    if (!value || !std::holds_alternative<std::string>(*value)) return std::nullopt;
+    return std::move(std::get<std::string>(*value));
+}
+
+void SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) { Write(key, StoreValue(value)); }
+
+void SqliteKeyValueStore::SetFloat(std::string_view key, float value) { Write(key, StoreValue(value)); }
+
+void SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
+    Write(key, StoreValue(std::string(value)));
+}
+
+void SqliteKeyValueStore::Write(std::string_view key, const StoreValue& value) {
+    int rc;
+    {
+        StatementScope scope(m_setStmt);
+        BindText(m_setStmt, 1, key);
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_text(m_setStmt, 2, c_kindInt, -1, SQLITE_STATIC);
+            sqlite3_bind_int64(m_setStmt, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_text(m_setStmt, 2, c_kindFloat, -1, SQLITE_STATIC);
+            if (std::isnan(*f)) {
+                sqlite3_bind_null(m_setStmt, 3);
+            } else {
+                sqlite3_bind_double(m_setStmt, 3, static_cast<double>(*f));
+            }
+        } else {
+            sqlite3_bind_text(m_setStmt, 2, c_kindText, -1, SQLITE_STATIC);
+            BindText(m_setStmt, 3, std::get<std::string>(value));
+        }
+        // Autocommit: this step is the whole transaction, committed and synced when it returns.
+        rc = sqlite3_step(m_setStmt);
+        if (rc != SQLITE_DONE) {
+            spdlog::error("save file '{}': could not store '{}', the value is lost: {} (code {})",
+                          m_file.string(), key, sqlite3_errmsg(m_db), rc);
+            return;
+        }
+    }
+    NotifyWrite(std::string(key), value);
+}
+
+void SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    StatementScope scope(m_deleteStmt);
+    BindText(m_deleteStmt, 1, key);
+    const int rc = sqlite3_step(m_deleteStmt);
+    if (rc != SQLITE_DONE) {
+        spdlog::error("save file '{}': could not delete '{}': {} (code {})", m_file.string(), key,
+                      sqlite3_errmsg(m_db), rc);
+    }
+}
+
+bool SqliteKeyValueStore::IntegrityCheck(std::string* result) const {
+    std::vector<std::string> rows;
+    const int rc = RunPragma(m_db, "PRAGMA integrity_check", &rows);
+    if (rc != SQLITE_OK) {
+        if (result) *result = sqlite3_errmsg(m_db);
+        return false;
+    }
+    const std::string joined = Join(rows);
+    if (result) *result = joined;
+    return joined == "ok";
+}
+
+}  // namespace vx
