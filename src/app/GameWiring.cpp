@@ -1,9 +1,70 @@
 #include "app/GameWiring.h"
 
+#include <charconv>
+#include <cmath>
+
+#include "app/ScriptedDeviceClock.h"
+#include "core/SaveData.h"
+#include "engine/App.h"
 #include "engine/Engine.h"
+#include "engine/HeadlessScript.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/input/InputModule.h"
+#include "platform/AppSettings.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/HttpRemoteConfig.h"
+#include "platform/LaunchFlags.h"
+#include "platform/LocalTime.h"
 #include "platform/Services.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "platform/SystemDeviceClock.h"
+#include "platform/TrustedClock.h"
 
 namespace vx {
+namespace {
+
+// A stored float as the trace shows it: the shortest decimal that reads back as the same float.
+double TraceFloat(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc()) return static_cast<double>(value);
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
+
+OrderedJson TraceValue(const StoreValue& value) {
+    if (auto* i = std::get_if<int32_t>(&value)) return *i;
+    if (auto* f = std::get_if<float>(&value)) return TraceFloat(*f);
+    return std::get<std::string>(value);
+}
+
+// Pumps the HTTP client and the remote configuration, steps the headless device clock, and saves
+// the trusted clock when the run ends or pauses.
+class ServicePump final : public EngineModule {
+public:
+    ServicePump(HttpClient* http, RemoteConfig* remote, ScriptedDeviceClock* clock, TrustedClock* trusted)
+        : m_http(http), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
+
+    void OnFrameBegin() override {
+        if (m_clock) m_clock->FollowRealTime(Time::realtimeSinceStartup());
+        if (m_http) m_http->Pump();
+        if (m_remote) m_remote->Pump();
+    }
+    void OnQuit() override {
+        if (m_trusted) m_trusted->OnQuit();
+    }
+
+private:
+    HttpClient* m_http;
+    RemoteConfig* m_remote;
+    ScriptedDeviceClock* m_clock;
+    TrustedClock* m_trusted;
+};
+
+}  // namespace
 
 GameWiring::GameWiring(App& app, const LaunchOptions& options) : m_app(app), m_options(options) {}
 
@@ -11,8 +72,93 @@ GameWiring::~GameWiring() { Services::Clear(); }
 
 bool GameWiring::Wire() {
     Services::Clear();
-    (void)m_app;
+    LaunchFlags::Current().devMenu = m_options.devMenu;
+    LaunchFlags::Current().autoplay = m_options.autoplay;
+    if (!WireSettings() || !WireStore() || !WireClocks()) return false;
+    if (m_options.level) SaveData::OverrideLevelForThisRun(*m_options.level);
+    WireNetwork();
+    WireModules();
     return true;
+}
+
+bool GameWiring::WireSettings() {
+    auto settings = std::make_unique<AppSettings>(nlohmann::json::object());
+    std::string error;
+    if (!settings->Load(m_options.settingsFile, &error)) {
+        Debug::LogError("Cannot read the app settings: " + error);
+        return false;
+    }
+    Services::Set<AppSettings>(std::move(settings));
+    return true;
+}
+
+bool GameWiring::WireStore() {
+    std::string error;
+    auto store = SqliteKeyValueStore::Open(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName, &error);
+    if (!store) {
+        Debug::LogError("Cannot open the saved data: " + error);
+        return false;
+    }
+    store->SetWriteObserver([](const std::string& key, const StoreValue& value) {
+        Trace::Emit("save", OrderedJson{{"key", key}, {"value", TraceValue(value)}});
+    });
+    Services::Set<KeyValueStore>(std::move(store));
+    return true;
+}
+
+bool GameWiring::WireClocks() {
+    std::unique_ptr<DeviceClock> base;
+    int64_t start = 0;
+    if (m_options.clock) {
+        auto parsed = ParseLocalDateTime(*m_options.clock);
+        if (!parsed) {
+            Debug::LogError("--clock: not a local date and time (2026-12-23T23:50:00): " + *m_options.clock);
+            return false;
+        }
+        start = *parsed;
+    } else {
+        start = SystemDeviceClock().WallLocalMs();
+    }
+    // Headless runs and --clock runs step the clock with the frames' real time; a window run
+    // without --clock reads the machine's clocks.
+    const bool manual = m_app.config().headless || m_options.clock.has_value();
+    auto device = manual ? std::make_unique<ScriptedDeviceClock>(start)
+                         : std::make_unique<ScriptedDeviceClock>(std::make_unique<SystemDeviceClock>());
+    ScriptedDeviceClock* deviceRaw = Services::Set<DeviceClock>(std::move(device));
+    TrustedClock* trusted = Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*deviceRaw, m_options.dataDir));
+
+    m_app.script().RegisterCommand("clock", [deviceRaw, trusted](const nlohmann::json& line) -> std::string {
+        auto advance = line.find("advance");
+        if (advance == line.end() || !advance->is_number() || !std::isfinite(advance->get<double>()))
+            return "clock: \"advance\" must be a number of seconds";
+        const auto ms = static_cast<int64_t>(std::llround(advance->get<double>() * 1000.0));
+        deviceRaw->Shift(ms);
+        if (ms > 0) trusted->Advance(ms);
+        return {};
+    });
+    return true;
+}
+
+void GameWiring::WireNetwork() {
+    auto* settings = Services::Get<AppSettings>();
+    HttpClient* http = Services::Set<HttpClient>(std::make_unique<CurlHttpClient>());
+    const std::string url = settings->GetString("/remote_config/url");
+    auto* remote = Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
+    if (!m_options.remoteFile.empty()) {
+        std::string error;
+        if (!remote->LoadFromFile(m_options.remoteFile, error))
+            Debug::LogError("--remote-file: " + error);
+    } else {
+        remote->Fetch();
+    }
+}
+
+void GameWiring::WireModules() {
+    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<RemoteConfig>(),
+                                                  dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()),
+                                                  Services::Get<TrustedClock>()));
+    auto* input = m_app.AddModule(std::make_unique<InputModule>());
+    input->RegisterScriptCommands(m_app);
 }
 
 }  // namespace vx

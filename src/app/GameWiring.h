@@ -1,6 +1,13 @@
 #pragma once
-// Puts the real outside services of one run in place (store, clocks, remote configuration,
-// adverts, analytics, ...) and the engine modules that serve them, and removes them at the end.
+// Puts the real outside services of one run in place (settings, store, clocks, HTTP, remote
+// configuration, adverts, analytics, ...) and the engine modules that serve them, before the first
+// scene loads; removes them at the end of the run, newest first.
+//
+// Headless runs are reproducible: the device clock is a manual one that starts at --clock (or the
+// machine's local time) and moves by each frame's real time, and the script's "clock" line moves
+// it further.
+
+#include <memory>
 
 #include "app/LaunchOptions.h"
 
@@ -19,6 +26,12 @@ public:
     bool Wire();
 
 private:
+    bool WireSettings();
+    bool WireStore();
+    bool WireClocks();
+    void WireNetwork();
+    void WireModules();
+
     App& m_app;
     LaunchOptions m_options;
 };

@@ -3,9 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdint>
+#include <optional>
 
 static_assert(sizeof(int) == sizeof(int32_t), "saved integers are 32-bit");
 
+#include "engine/ProcessStatic.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Services.h"
 
@@ -26,10 +28,17 @@ KeyValueStore* StoreForWrite(std::string_view name) {
     return store;
 }
 
+// The level a launch asked for (--level): read as "Level" until the game writes the key.
+ProcessStatic<std::optional<int>> s_levelOverride;
+
 }  // namespace
 
-int SaveData::Level() { return GetParamInt("Level", 1); }
-void SaveData::SetLevel(int value) { SetParam("Level", value); }
+int SaveData::Level() { return s_levelOverride->value_or(GetParamInt("Level", 1)); }
+void SaveData::SetLevel(int value) {
+    s_levelOverride->reset();
+    SetParam("Level", value);
+}
+void SaveData::OverrideLevelForThisRun(int level) { *s_levelOverride = level; }
 int SaveData::Skin() { return GetParamInt("Skin", 0); }
 void SaveData::SetSkin(int value) { SetParam("Skin", value); }
 int SaveData::Coins() { return GetParamInt("coins", 0); }
@@ -79,7 +88,7 @@ std::string SaveData::GetParamStr(std::string_view name, std::string_view defVal
 }
 
 int SaveData::ParamIncInt(std::string_view name, int addValue) {
-    // Two's-complement wrap, as the original's unchecked integer addition does, instead of UB.
+    // Two's-complement wrap on overflow rather than undefined behaviour.
     const int sum = static_cast<int>(static_cast<uint32_t>(GetParamInt(name, 0)) + static_cast<uint32_t>(addValue));
     SetParam(name, sum);
     return sum;

@@ -21,6 +21,9 @@ public:
     /// "Level": the level reached, also the scene number loaded for it. Default 1.
     static int Level();
     static void SetLevel(int value);
+    /// Makes Level() read `level` for the rest of this run without storing it; the first
+    /// SetLevel (completing the level, say) stores its value and ends the override.
+    static void OverrideLevelForThisRun(int level);
     /// "Skin": the skin number the player's figure and the rival wear. Default 0.
     static int Skin();
     static void SetSkin(int value);
