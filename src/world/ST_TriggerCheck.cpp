@@ -1,0 +1,22 @@
+#include "world/ST_TriggerCheck.h"
+
+#include "engine/GameObject.h"
+#include "engine/Registry.h"
+
+namespace vx {
+
+namespace {
+const bool s_registered = Registry::Type<ST_TriggerCheck>("ST_TriggerCheck")
+                              .Field("IsTriggerEnter", &ST_TriggerCheck::IsTriggerEnter)
+                              .Done();
+}  // namespace
+
+void ST_TriggerCheck::Start() {
+    gameObject().SetLayer(c_ignoreRaycastLayer);
+}
+
+void ST_TriggerCheck::OnTriggerEnter(Collider&) {
+    IsTriggerEnter = true;
+}
+
+}  // namespace vx
