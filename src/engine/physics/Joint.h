@@ -1,0 +1,108 @@
+#pragma once
+// Joints tie a body to another body (or to the world) for ragdolls.
+//
+// A joint sits on an object with a `Rigidbody` and connects that body to `connectedBody` (null:
+// to a fixed point of the world). `anchor` is the pivot in the joint object's local space; the
+// pivot in the connected body is taken from where the two bodies are when the joint is created,
+// so build the figure in its rest pose, then enable the joints (they are created at the next
+// physics step once both bodies exist). The two connected bodies do not collide with each other
+// unless `enableCollision` is set.
+//
+// Angles are in degrees. Changing a field after creation rebuilds the joint at the next step.
+
+#include "engine/Component.h"
+#include "engine/MathUtil.h"
+#include "engine/Ref.h"
+
+class btTypedConstraint;
+
+namespace vx {
+
+class Rigidbody;
+
+class Joint : public Component {
+public:
+    ~Joint() override;
+
+    Rigidbody* connectedBody() const { return m_connectedBody.Get(); }
+    void SetConnectedBody(Rigidbody* body);
+    const Vec3& anchor() const { return m_anchor; }
+    void SetAnchor(const Vec3& anchor);
+    /// The twist axis (character joint) or hinge axis, in the joint object's local space.
+    const Vec3& axis() const { return m_axis; }
+    void SetAxis(const Vec3& axis);
+    bool enableCollision() const { return m_enableCollision; }
+    void SetEnableCollision(bool enable);
+
+    /// The Bullet constraint while the joint is in the simulation (engine use).
+    btTypedConstraint* nativeConstraint() const { return m_native; }
+
+    static bool RegisterType();
+
+protected:
+    Joint() = default;
+    void MarkDirty() { m_dirty = true; }
+
+private:
+    friend class PhysicsModule;
+    friend struct PhysicsInternals;
+
+    Ref<Rigidbody> m_connectedBody;
+    Vec3 m_anchor{0.0f};
+    Vec3 m_axis{1, 0, 0};
+    bool m_enableCollision = false;
+    bool m_dirty = true;
+    btTypedConstraint* m_native = nullptr;
+};
+
+/// A ball joint with a twist range about `axis` and a swing cone: `swing1Limit` about
+/// `swingAxis`, `swing2Limit` about the third axis (axis × swingAxis). The natural choice for
+/// necks, hips and shoulders. Built on Bullet's cone-twist constraint.
+class CharacterJoint final : public Joint {
+public:
+    CharacterJoint() = default;
+    /// Local swing axis (made perpendicular to `axis`); default (0, 1, 0).
+    const Vec3& swingAxis() const { return m_swingAxis; }
+    void SetSwingAxis(const Vec3& swingAxis);
+    /// Twist range about `axis`, degrees, low ≤ high, within [-180, 180] (default −20 … 70).
+    float lowTwistLimit() const { return m_lowTwistLimit; }
+    float highTwistLimit() const { return m_highTwistLimit; }
+    void SetTwistLimits(float low, float high);
+    /// Half-angles of the swing cone, degrees in [0, 180] (default 40 and 40).
+    float swing1Limit() const { return m_swing1Limit; }
+    float swing2Limit() const { return m_swing2Limit; }
+    void SetSwingLimits(float swing1, float swing2);
+    /// Limit softness in (0, 1] (default 0.9; 1 is hard).
+    float softness() const { return m_softness; }
+    void SetSoftness(float softness);
+    static bool RegisterType();
+
+private:
+    friend struct PhysicsInternals;
+    Vec3 m_swingAxis{0, 1, 0};
+    float m_lowTwistLimit = -20.0f;
+    float m_highTwistLimit = 70.0f;
+    float m_swing1Limit = 40.0f;
+    float m_swing2Limit = 40.0f;
+    float m_softness = 0.9f;
+};
+
+/// A hinge about `axis` with an optional angle range (knees, elbows, spine).
+class HingeJoint final : public Joint {
+public:
+    HingeJoint() = default;
+    bool useLimits() const { return m_useLimits; }
+    /// Degrees, min ≤ max, within [-180, 180]; the rest pose at creation is angle 0.
+    float minAngle() const { return m_minAngle; }
+    float maxAngle() const { return m_maxAngle; }
+    void SetLimits(bool useLimits, float minAngle, float maxAngle);
+    static bool RegisterType();
+
+private:
+    friend struct PhysicsInternals;
+    bool m_useLimits = false;
+    float m_minAngle = -90.0f;
+    float m_maxAngle = 90.0f;
+};
+
+}  // namespace vx

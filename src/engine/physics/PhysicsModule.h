@@ -1,0 +1,65 @@
+#pragma once
+// The bridge between the world's objects and a Bullet dynamics world.
+//
+// Add one to an App (`app.AddModule(std::make_unique<PhysicsModule>())`). In every physics step
+// (after every FixedUpdate) it
+//   1. brings the simulation up to date with the world: creates bodies, colliders and joints
+//      that became enabled, removes those that went, rebuilds changed shapes, and teleports
+//      bodies and static colliders whose transforms game code moved (velocity kept);
+//   2. applies the step's forces, kinematic moves and velocity requests;
+//   3. steps Bullet exactly once by dt (no substeps, so runs are repeatable bit for bit);
+//   4. puts frozen coordinates back exactly and writes body poses to the transforms, parents
+//      before children;
+//   5. delivers trigger callbacks, then collision callbacks: exits, then enters, then stays.
+// Creation and removal requested during callbacks take effect at the next step (removals at
+// once, with their exits delivered after the current batch).
+//
+// A scene load starts a fresh Bullet world: nothing is reported for the unloaded scene, and the
+// bodies of objects that survive the load are rebuilt in the new world.
+//
+// Sleeping: a body at rest falls asleep after about two seconds; its contacts are kept as they
+// were, so stay goes on being reported and no exit is sent until it wakes and separates.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/EngineModule.h"
+#include "engine/World.h"
+
+namespace vx {
+
+struct PhysicsInternals;
+
+class PhysicsModule final : public EngineModule, public WorldListener {
+public:
+    PhysicsModule();
+    ~PhysicsModule() override;
+
+    /// The module of the current run, or null.
+    static PhysicsModule* Current();
+
+    void OnStart(App& app) override;
+    void OnPhysicsStep(float dt) override;
+    void OnSceneUnloading() override;
+    void OnSceneLoaded(int index) override;
+
+    void OnComponentEnabled(Component& c) override;
+    void OnComponentDisabled(Component& c) override;
+    void OnComponentDestroyed(Component& c) override;
+
+    /// Brings the simulation up to date with the world without stepping (ray casts do this).
+    void Sync();
+    /// Physics steps run so far in this run.
+    uint64_t stepCount() const;
+    /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
+    int bodyCount() const;
+    int staticColliderCount() const;
+    int jointCount() const;
+
+    PhysicsInternals& internals() { return *m_internals; }
+
+private:
+    std::unique_ptr<PhysicsInternals> m_internals;
+};
+
+}  // namespace vx
