@@ -1,0 +1,26 @@
+#include "core/RemoteData.h"
+
+#include "core/Interaction.h"
+
+namespace vx {
+
+bool RemoteData::IsUseAds() {
+    return Interaction::Instance().GetRemoteBool("is_use_ads", true);
+}
+int RemoteData::AutoAdsTime(int seconds) {
+    return Interaction::Instance().GetRemoteInt("auto_ads_time_sec", seconds);
+}
+int RemoteData::AutoAdsLevelStart(int level) {
+    return Interaction::Instance().GetRemoteInt("auto_ads_level", level);
+}
+int RemoteData::CoinsPerAds() {
+    return Interaction::Instance().GetRemoteInt("ads_free_coins", 10);
+}
+int RemoteData::SkinPriceStart() {
+    return Interaction::Instance().GetRemoteInt("price_skin_start", 100);
+}
+int RemoteData::SkinPriceStep() {
+    return Interaction::Instance().GetRemoteInt("price_skin_step", 20);
+}
+
+}  // namespace vx
