@@ -10,6 +10,7 @@
 #include "engine/HeadlessScript.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
 #include "platform/AppSettings.h"
 #include "platform/CurlHttpClient.h"
@@ -159,6 +160,8 @@ void GameWiring::WireModules() {
                                                   Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());
     input->RegisterScriptCommands(m_app);
+    m_app.AddModule(
+        std::make_unique<AudioModule>(m_app.config().headless ? AudioBackend::Virtual : AudioBackend::OpenAL));
 }
 
 }  // namespace vx
