@@ -1,0 +1,33 @@
+#pragma once
+// A coin on the course. Its body spins every frame by fixed angles (per frame, not per second,
+// so the spin follows the frame rate). The first body part of the player's figure to touch it
+// takes it: the pickup effect shows, the coin's body and glow hide, the level run counts one
+// coin and the "coin" sound plays. A taken coin stays taken, and stays in the scene, until the
+// scene is loaded again. The rival's parts take nothing.
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace vx {
+
+class Coin : public Component {
+public:
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(Collider& other) override;
+
+    /// The coin's visible, spinning body.
+    Ref<GameObject> m_coinObject;
+    /// Shown with the coin while it can be taken.
+    Ref<GameObject> m_coinFx;
+    /// The pickup effect, hidden until the coin is taken.
+    Ref<GameObject> m_splashFx;
+    /// Degrees per frame about the body's own X, Y and Z axes.
+    float RotateX = 0;
+    float RotateY = 0;
+    float RotateZ = 0;
+    /// The coin has been taken.
+    bool m_isUsed = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,66 @@
+#pragma once
+// The level flow's view of the components and services it drives but does not own: the two
+// figure controllers, the follow camera, the menu root and the advert manager.
+//
+// Components are reached through small abstract bases. The real component derives from its base
+// (`class PlayerController : public PlayerControllerApi`) and so is published in the base's
+// `Instance` the moment it is constructed; like every `Instance`, it reads as absent once its
+// scene is unloaded. A scene without one of them simply leaves the base's `Instance` absent, and
+// the level flow skips the call (with a warning where the scene was expected to have it).
+//
+// Static services are reached through `GameHooks`: each slot is filled at run time, by the app's
+// wiring or by the service when it starts (not from a static initialiser, whose order against
+// these inline variables is not fixed); an empty slot is skipped. Tests fill them with recorders.
+//
+// Main thread only.
+
+#include <functional>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace vx {
+
+/// The player's figure controller: freezes and releases the ragdoll around play.
+class PlayerControllerApi : public Component {
+public:
+    PlayerControllerApi() { Instance = this; }
+    static inline Ref<PlayerControllerApi> Instance;
+    /// `isFreeze`: hold every body still; `isPlay`: play begins (records the start depth).
+    virtual void SetRagdollParam(bool isFreeze, bool isPlay) = 0;
+};
+
+/// The rival's figure controller (optional in a level).
+class AiControllerApi : public Component {
+public:
+    AiControllerApi() { Instance = this; }
+    static inline Ref<AiControllerApi> Instance;
+    /// `isFreeze`: hold every body still; `isPlay`: play begins (starts the push timer).
+    virtual void SetRagdollParam(bool isFreeze, bool isPlay) = 0;
+};
+
+/// The follow camera.
+class CameraControllerApi : public Component {
+public:
+    CameraControllerApi() { Instance = this; }
+    static inline Ref<CameraControllerApi> Instance;
+    /// The side of the latest jump: +1 or -1.
+    virtual void SetMovedWay(int way) = 0;
+};
+
+/// The menu root of a level scene.
+class CanvasControllerApi : public Component {
+public:
+    CanvasControllerApi() { Instance = this; }
+    static inline Ref<CanvasControllerApi> Instance;
+    /// The finish was reached: close the in-game menu, open the level-complete menu.
+    virtual void OnLevelCompleted() = 0;
+};
+
+struct GameHooks {
+    /// AdsNetwork.AutoShowInterstatialAds(level): shows an automatic advert if one is due for the
+    /// level about to be loaded. Returns at once.
+    static inline std::function<void(int level)> autoShowInterstitial;
+};
+
+}  // namespace vx

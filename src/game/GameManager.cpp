@@ -1,0 +1,161 @@
+#include "game/GameManager.h"
+
+#include "audio_fx/SoundController.h"
+#include "core/BootHooks.h"
+#include "core/SaveData.h"
+#include "engine/Engine.h"
+#include "game/GameHooks.h"
+#include "game/LevelTutorController.h"
+#include "game/StartChar.h"
+#include "services/AnalyticsEvents.h"
+
+namespace vx {
+
+namespace {
+const bool s_registered = Registry::Type<GameManager>("GameManager")
+                              .Handler("Play", &GameManager::Play)
+                              .Handler("Jump", &GameManager::Jump)
+                              .Handler("AddCoin", &GameManager::AddCoin)
+                              .Handler("SetLevelCompleted", &GameManager::SetLevelCompleted)
+                              .Handler("NextLevel", &GameManager::NextLevel)
+                              .Handler("SkipLevel", &GameManager::SkipLevel)
+                              .Handler("Restart", &GameManager::Restart)
+                              .Handler("RESET", &GameManager::RESET)
+                              .Handler("ResetLevelParam", &GameManager::ResetLevelParam)
+                              .Handler("LoadLevel", &GameManager::LoadLevel)
+                              .Done();
+
+void AutoShowInterstitial(int level) {
+    if (GameHooks::autoShowInterstitial) GameHooks::autoShowInterstitial(level);
+}
+}  // namespace
+
+void GameManager::Awake() {
+    Instance = this;
+    SoundController::SetGroundedReader([] {
+        GameManager* manager = Instance.Get();
+        return manager ? manager->GetIsGrounded() : true;
+    });
+    AutoPlayHooks::jump = [](int way) {
+        if (GameManager* manager = Instance.Get()) manager->Jump(way);
+    };
+    AutoPlayHooks::completeLevel = [] {
+        if (GameManager* manager = Instance.Get()) manager->SetLevelCompleted();
+    };
+}
+
+void GameManager::Start() {
+    m_jumps = 0;
+    m_coins = 0;
+    m_levelTime = 0;
+    m_isWainting = true;
+    AnalyticsEvents::LevelLoad(*m_isLevelRestartded);
+}
+
+void GameManager::Update() {
+    if (!m_isLevelCompleted && !m_isWainting) m_levelTime += Time::deltaTime();
+}
+
+void GameManager::Play() {
+    // A completed level stays completed: the run is over until a scene load.
+    if (m_isLevelCompleted) {
+        Debug::LogWarning("GameManager: Play after the level was completed is ignored");
+        return;
+    }
+    if (PlayerControllerApi* player = PlayerControllerApi::Instance.Get()) {
+        player->SetRagdollParam(false, true);
+    } else {
+        Debug::LogWarning("GameManager: the scene has no PlayerController to release");
+    }
+    if (AiControllerApi* rival = AiControllerApi::Instance.Get()) rival->SetRagdollParam(false, true);
+    m_isWainting = false;
+    if (StartChar* start = StartChar::Instance()) {
+        start->Enable(false);
+    } else {
+        Debug::LogWarning("GameManager: the scene has no StartChar");
+    }
+    if (LevelTutorController* tutor = LevelTutorController::Instance.Get()) tutor->EnableTutor(true);
+    AnalyticsEvents::LevelStart(*m_isLevelRestartded);
+}
+
+void GameManager::Jump(int way) {
+    m_jumps += 1;
+    if (CameraControllerApi* camera = CameraControllerApi::Instance.Get()) camera->SetMovedWay(way);
+}
+
+void GameManager::SetLevelCompleted() {
+    if (m_isLevelCompleted) return;
+    m_isLevelCompleted = true;
+    AnalyticsEvents::LevelComplete(false);
+    if (CanvasControllerApi* canvas = CanvasControllerApi::Instance.Get()) {
+        canvas->OnLevelCompleted();
+    } else {
+        Debug::LogWarning("GameManager: the scene has no CanvasController to show the level-complete menu");
+    }
+    if (SoundController* sounds = SoundController::Instance.Get()) {
+        sounds->PlayCongrats();
+    } else {
+        Debug::LogWarning("GameManager: the scene has no SoundController");
+    }
+    m_isWainting = true;
+    ResetLevelParam();
+    SaveData::SetLevel(SaveData::Level() + 1);
+}
+
+void GameManager::NextLevel(bool /*isSkiped*/) {
+    AutoShowInterstitial(SaveData::Level());
+    AnalyticsEvents::OnClickLevelNext(SaveData::Level() - 1);
+    ResetLevelParam();
+    SceneManager::LoadScene(SaveData::Level());
+}
+
+void GameManager::SkipLevel() {
+    AnalyticsEvents::LevelComplete(true);
+    AnalyticsEvents::LevelSkip();
+    ResetLevelParam();
+    SaveData::SetLevel(SaveData::Level() + 1);
+    NextLevel(false);
+}
+
+void GameManager::Restart() {
+    AutoShowInterstitial(SaveData::Level());
+    *m_levelRestarts += 1;
+    *m_isLevelRestartded = true;
+    AnalyticsEvents::LevelRestart();
+    SceneManager::LoadScene(SaveData::Level());
+}
+
+void GameManager::RESET() {
+    AnalyticsEvents::OnClickResetProgress();
+    ResetLevelParam();
+    SaveData::SetLevel(1);
+    SceneManager::LoadScene(SaveData::Level());
+}
+
+void GameManager::ResetLevelParam() {
+    *m_levelRestarts = 0;
+    *m_isLevelRestartded = false;
+}
+
+void GameManager::LoadLevel() {
+    SceneManager::LoadScene(SaveData::Level());
+}
+
+bool GameManager::IsCanLevelSkip() const {
+    return (m_jumps > c_jumpsToSkip || GetLevelTime() > c_timeToSkip) && SaveData::Level() < GetLevelAmount();
+}
+
+int GameManager::GetLevelNum() const {
+    return SaveData::Level();
+}
+std::string GameManager::GetLevelName() const {
+    return SceneManager::activeSceneName();
+}
+int GameManager::GetLevelAmount() const {
+    return SceneManager::sceneCount();
+}
+int GameManager::GetLevelTime() const {
+    return static_cast<int>(m_levelTime);
+}
+
+}  // namespace vx
