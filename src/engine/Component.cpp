@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 
@@ -13,9 +14,13 @@ const std::string c_noName;
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
 
-const std::string& Component::TypeName() const { return m_typeName ? *m_typeName : c_noName; }
+const std::string& Component::TypeName() const {
+    return m_typeName ? *m_typeName : c_noName;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
@@ -71,17 +76,26 @@ bool Component::IsInvoking(std::string_view name) const {
 
 bool Component::IsInvoking() const {
     const auto& list = m_gameObject->world().invocations();
-    return std::any_of(list.begin(), list.end(),
-                       [&](const World::Invocation& inv) { return !inv.cancelled && inv.owner.Get() == this; });
+    return std::any_of(list.begin(), list.end(), [&](const World::Invocation& inv) {
+        return !inv.cancelled && inv.owner.Get() == this;
+    });
 }
 
 uint64_t Component::StartRoutine(Routine routine) {
-    if (!m_gameObject->activeInHierarchy() || m_destroyed) return 0;
+    if (m_destroyed) return 0;
+    if (!m_gameObject->activeInHierarchy()) {
+        Debug::LogWarning("A routine cannot start on '" + m_gameObject->Path() + "': the object is inactive");
+        return 0;
+    }
     return m_gameObject->world().AddRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(uint64_t id) { m_gameObject->world().StopRoutine(id); }
+void Component::StopRoutine(uint64_t id) {
+    m_gameObject->world().StopRoutine(id);
+}
 
-void Component::StopAllRoutines() { m_gameObject->world().StopRoutines(*this); }
+void Component::StopAllRoutines() {
+    m_gameObject->world().StopRoutines(*this);
+}
 
 }  // namespace vx

@@ -18,6 +18,10 @@ void Destroy(Component* component) {
     if (component) component->gameObject().world().Destroy(component);
 }
 
+void DestroyImmediate(GameObject* object) {
+    if (object) object->world().DestroyImmediate(object);
+}
+
 GameObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation, Transform* parent) {
     World& world = CurrentWorld();
     LoadContext outer;

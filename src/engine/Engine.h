@@ -26,6 +26,8 @@ World& CurrentWorld();
 /// Destroys at the end of the frame, or after `delaySeconds` of game time.
 void Destroy(GameObject* object, float delaySeconds = 0);
 void Destroy(Component* component);
+/// Destroys at once: OnDisable and OnDestroy run now and every Ref to it reads as null.
+void DestroyImmediate(GameObject* object);
 /// Creates the template's object at a world pose, under `parent` if given, and awakens it.
 /// Null (with the reason logged) if the template cannot be built.
 GameObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,

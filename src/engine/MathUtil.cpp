@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+
 namespace vx::math {
 
 Quat FromEuler(const Vec3& degrees) {
@@ -19,21 +21,25 @@ float WrapDegrees(float degrees) {
 }
 
 Vec3 ToEuler(const Quat& rotation) {
-    // R = Ry * Rx * Rz; glm matrices are indexed [column][row].
-    glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
-    float r12 = m[2][1];
-    float x, y, z;
-    if (std::abs(r12) < 0.9999f) {
-        x = std::asin(-glm::clamp(r12, -1.0f, 1.0f));
+    // R = Ry * Rx * Rz; glm matrices are indexed [column][row]. Worked in double: near a pitch
+    // of 90 degrees the yaw and roll come from two small numbers, and float noise in them would
+    // turn into whole degrees.
+    glm::dmat3 m = glm::mat3_cast(glm::normalize(glm::dquat(rotation)));
+    double r12 = m[2][1];
+    double cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    double x, y, z;
+    if (cosX > 1e-7) {
+        x = std::atan2(-r12, cosX);
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
         // Looking straight up or down: Y and Z turn about the same axis; put it all in Y.
-        x = r12 < 0 ? c_pi / 2 : -c_pi / 2;
+        x = r12 < 0 ? glm::pi<double>() / 2 : -glm::pi<double>() / 2;
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0;
     }
-    return {WrapDegrees(x * c_rad2Deg), WrapDegrees(y * c_rad2Deg), WrapDegrees(z * c_rad2Deg)};
+    auto degrees = [](double radians) { return WrapDegrees(static_cast<float>(glm::degrees(radians))); };
+    return {degrees(x), degrees(y), degrees(z)};
 }
 
 Quat Nlerp(const Quat& a, const Quat& b, float t) {

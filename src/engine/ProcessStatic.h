@@ -14,7 +14,10 @@ namespace vx {
 class ProcessStatics {
 public:
     /// Registers a reset function; called once per ProcessStatic at static initialisation.
-    static void Register(std::function<void()> reset);
+    /// Returns the id that Unregister takes.
+    static int Register(std::function<void()> reset);
+    /// Forgets a reset function (a ProcessStatic that goes away before the process ends).
+    static void Unregister(int id);
     /// Puts every ProcessStatic back to its initial value (the app does this at start).
     static void ResetAll();
 };
@@ -24,8 +27,9 @@ class ProcessStatic {
 public:
     template <class... Args>
     explicit ProcessStatic(Args&&... args) : m_initial(std::forward<Args>(args)...), m_value(m_initial) {
-        ProcessStatics::Register([this] { m_value = m_initial; });
+        m_registration = ProcessStatics::Register([this] { m_value = m_initial; });
     }
+    ~ProcessStatic() { ProcessStatics::Unregister(m_registration); }
     ProcessStatic(const ProcessStatic&) = delete;
     ProcessStatic& operator=(const ProcessStatic&) = delete;
 
@@ -42,6 +46,7 @@ public:
 private:
     T m_initial;
     T m_value;
+    int m_registration = 0;
 };
 
 }  // namespace vx

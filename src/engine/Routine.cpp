@@ -34,17 +34,24 @@ Routine::~Routine() {
     if (m_handle) m_handle.destroy();
 }
 
-void Routine::await_suspend(Handle parent) noexcept { parent.promise().child = Release(); }
+void Routine::await_suspend(Handle parent) noexcept {
+    parent.promise().child = Release();
+}
 
 namespace {
 
 bool WaitOver(const Routine::promise_type& p) {
     switch (p.waitKind) {
-        case Routine::WaitKind::None: return true;
-        case Routine::WaitKind::GameTime: return Time::time() >= p.waitUntil;
-        case Routine::WaitKind::RealTime: return Time::realtimeSinceStartup() >= p.waitUntil;
-        case Routine::WaitKind::NextFrame: return Time::frameCount() > p.waitFrame;
-        case Routine::WaitKind::Condition: return !p.condition || p.condition();
+        case Routine::WaitKind::None:
+            return true;
+        case Routine::WaitKind::GameTime:
+            return Time::Reached(p.waitUntil, Time::time());
+        case Routine::WaitKind::RealTime:
+            return Time::Reached(p.waitUntil, Time::realtimeSinceStartup());
+        case Routine::WaitKind::NextFrame:
+            return Time::frameCount() > p.waitFrame;
+        case Routine::WaitKind::Condition:
+            return !p.condition || p.condition();
     }
     return true;
 }
@@ -71,7 +78,9 @@ bool TickHandle(Routine::Handle h) {
 
 }  // namespace
 
-bool Routine::Tick() { return !m_handle || TickHandle(m_handle); }
+bool Routine::Tick() {
+    return !m_handle || TickHandle(m_handle);
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     h.promise().waitKind = Routine::WaitKind::GameTime;

@@ -28,6 +28,12 @@ public:
     static constexpr float c_fixedDeltaTime = 0.02f;
     /// The most game time that one frame may simulate.
     static constexpr float c_maximumDeltaTime = 1.0f / 3.0f;
+    /// Deadlines (waits, delayed calls, delayed destruction) count as reached this close to
+    /// them: sixty frames of 1/60 s add up to 0.9999999999999999, and a wait of one second must
+    /// still end in the sixtieth frame.
+    static constexpr double c_deadlineSlack = 1e-6;
+    /// Whether game time (or `now`) has reached `deadline`, within the slack.
+    static bool Reached(double deadline, double now) { return now + c_deadlineSlack >= deadline; }
 
     // Written by the loop only.
     struct State {

@@ -1,5 +1,7 @@
 #include "engine/Transform.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 
 namespace vx {
@@ -24,11 +26,17 @@ Vec3 Transform::lossyScale() const {
     return p ? p->lossyScale() * m_localScale : m_localScale;
 }
 
+// Points go through the full matrices: under a parent with an uneven scale, a rotated child
+// stretches along the parent's axes, which a product of rotations and scales would miss.
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return position() + rotation() * (lossyScale() * local);
+    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    glm::mat4 m = localToWorldMatrix();
+    float det = glm::determinant(m);
+    if (std::isfinite(det) && std::abs(det) > 1e-30f) return Vec3(glm::inverse(m) * Vec4(world, 1.0f));
+    // A zero scale flattens space: undo what can be undone and leave the flattened axes at 0.
     Vec3 s = lossyScale();
     Vec3 d = glm::inverse(rotation()) * (world - position());
     return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
@@ -69,7 +77,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const { return static_cast<int>(m_gameObject->children().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(m_gameObject->children().size());
+}
 
 Transform* Transform::GetChild(int index) const {
     const auto& c = m_gameObject->children();
@@ -104,7 +114,8 @@ std::vector<Transform*> Transform::DepthFirst() const {
         stack.pop_back();
         out.push_back(const_cast<Transform*>(t));
         const auto& c = t->m_gameObject->children();
-        for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back(&(*it)->transform());
+        for (auto it = c.rbegin(); it != c.rend(); ++it)
+            stack.push_back(&(*it)->transform());
     }
     return out;
 }

@@ -32,7 +32,8 @@ std::vector<GameObject*> ActiveSubtree(GameObject& root) {
         if (!go->activeSelf() && go != &root) continue;
         out.push_back(go);
         const auto& c = go->children();
-        for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back(it->get());
+        for (auto it = c.rbegin(); it != c.rend(); ++it)
+            stack.push_back(it->get());
     }
     return out;
 }
@@ -41,7 +42,9 @@ std::vector<GameObject*> ActiveSubtree(GameObject& root) {
 
 World::World() = default;
 
-World::~World() { Clear(); }
+World::~World() {
+    Clear();
+}
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
@@ -55,7 +58,9 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     return raw;
 }
 
-void World::AdoptRoot(std::unique_ptr<GameObject> object) { m_roots.push_back(std::move(object)); }
+void World::AdoptRoot(std::unique_ptr<GameObject> object) {
+    m_roots.push_back(std::move(object));
+}
 
 std::unique_ptr<GameObject> World::ReleaseRoot(GameObject& object) {
     auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](auto& r) { return r.get() == &object; });
@@ -79,7 +84,8 @@ void World::EnableComponent(Component& c) {
     if (c.m_enabled && !c.m_enableCalled && c.gameObject().activeInHierarchy() && !c.m_destroyed) {
         c.m_enableCalled = true;
         Guarded(c, "OnEnable", [&] { c.OnEnable(); });
-        for (auto* l : m_listeners) l->OnComponentEnabled(c);
+        for (auto* l : m_listeners)
+            l->OnComponentEnabled(c);
         if (!c.m_started && !c.m_startQueued) {
             c.m_startQueued = true;
             m_pendingStart.push_back(&c);
@@ -91,10 +97,13 @@ void World::CallDisable(Component& c) {
     if (!c.m_enableCalled) return;
     c.m_enableCalled = false;
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
-    for (auto* l : m_listeners) l->OnComponentDisabled(c);
+    for (auto* l : m_listeners)
+        l->OnComponentDisabled(c);
 }
 
-void World::DisableComponent(Component& c) { CallDisable(c); }
+void World::DisableComponent(Component& c) {
+    CallDisable(c);
+}
 
 void World::Activate(GameObject& object) {
     if (!object.activeInHierarchy()) return;
@@ -107,7 +116,9 @@ void World::Activate(GameObject& object) {
     }
 }
 
-void World::Awaken(GameObject& root) { Activate(root); }
+void World::Awaken(GameObject& root) {
+    Activate(root);
+}
 
 void World::Deactivate(GameObject& object) {
     for (GameObject* go : ActiveSubtree(object)) {
@@ -140,7 +151,8 @@ void World::DestroyComponentNow(Component& c, bool objectGoing) {
     StopRoutines(c);
     if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.m_destroyed = true;
-    for (auto* l : m_listeners) l->OnComponentDestroyed(c);
+    for (auto* l : m_listeners)
+        l->OnComponentDestroyed(c);
     (void)objectGoing;
 }
 
@@ -159,8 +171,11 @@ void World::DestroyNow(GameObject* object) {
     }
     // Hooks above may have added components; they go too, without hooks of their own.
     for (Transform* t : subtree)
-        for (auto& c : t->gameObject().m_components) going.insert(c.get());
-    std::erase_if(m_components, [&](Component* c) { return going.count(c) > 0; });
+        for (auto& c : t->gameObject().m_components)
+            going.insert(c.get());
+    for (Component*& c : m_components)
+        if (c && going.count(c)) c = nullptr;
+    CompactComponents();
     std::erase_if(m_pendingStart, [](const Ref<Component>& r) { return !r || r->m_destroyed; });
 
     if (GameObject* parent = object->m_parent) {
@@ -176,7 +191,7 @@ void World::DestroyNow(GameObject* object) {
 void World::FlushDestroyed() {
     double now = Time::time();
     for (auto& td : m_timedDestroy) {
-        if (td.object && td.at <= now) {
+        if (td.object && Time::Reached(td.at, now)) {
             Destroy(td.object.Get());
             td.object.Reset();
         }
@@ -191,14 +206,16 @@ void World::FlushDestroyed() {
             if (!c) continue;
             DestroyComponentNow(*c, false);
             GameObject& go = c->gameObject();
-            std::erase(m_components, c);
+            std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            CompactComponents();
             auto it = std::find_if(go.m_components.begin(), go.m_components.end(),
                                    [&](auto& p) { return p.get() == c; });
             if (it != go.m_components.end()) go.m_components.erase(it);
         }
         auto objects = std::move(m_pendingDestroy);
         m_pendingDestroy.clear();
-        for (auto& ref : objects) DestroyNow(ref.Get());
+        for (auto& ref : objects)
+            DestroyNow(ref.Get());
     }
     std::erase_if(m_routines, [](const RoutineEntry& r) { return r.stopped || !r.owner; });
     std::erase_if(m_invocations, [](const Invocation& inv) { return inv.cancelled || !inv.owner; });
@@ -208,7 +225,8 @@ void World::UnloadScene() {
     std::vector<GameObject*> going;
     for (auto& r : m_roots)
         if (!r->m_persistent) going.push_back(r.get());
-    for (GameObject* go : going) DestroyNow(go);
+    for (GameObject* go : going)
+        DestroyNow(go);
     FlushDestroyed();
 }
 
@@ -216,8 +234,10 @@ void World::Clear() {
     if (m_clearing) return;
     m_clearing = true;
     std::vector<GameObject*> going;
-    for (auto& r : m_roots) going.push_back(r.get());
-    for (GameObject* go : going) DestroyNow(go);
+    for (auto& r : m_roots)
+        going.push_back(r.get());
+    for (GameObject* go : going)
+        DestroyNow(go);
     m_routines.clear();
     m_invocations.clear();
     m_pendingStart.clear();
@@ -232,7 +252,8 @@ void World::Clear() {
 GameObject* World::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     std::string_view first = nameOrPath.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
     for (auto& r : m_roots) {
         if (r->name() != first) continue;
         Transform* t = rest.empty() ? &r->transform() : r->transform().Find(rest);
@@ -260,8 +281,12 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 std::vector<Component*> World::AllComponents() const {
     std::vector<Component*> out;
     for (Component* c : m_components)
-        if (!c->m_destroyed) out.push_back(c);
+        if (c && !c->m_destroyed) out.push_back(c);
     return out;
+}
+
+void World::CompactComponents() {
+    if (m_walking == 0) std::erase(m_components, nullptr);
 }
 
 void World::RunPendingStarts() {
@@ -281,12 +306,16 @@ void World::RunPendingStarts() {
 
 void World::ForEachActive(const std::function<void(Component&)>& fn) {
     size_t n = m_components.size();
+    ++m_walking;
     for (size_t i = 0; i < n && i < m_components.size(); ++i) {
         Component* c = m_components[i];
-        if (!c->m_started || !c->m_enableCalled || c->m_destroyed || !c->gameObject().activeInHierarchy())
+        if (!c || !c->m_started || !c->m_enableCalled || c->m_destroyed ||
+            !c->gameObject().activeInHierarchy())
             continue;
         Guarded(*c, "update", [&] { fn(*c); });
     }
+    --m_walking;
+    CompactComponents();
 }
 
 void World::FixedUpdate() {
@@ -312,7 +341,7 @@ void World::RunInvokes() {
         // Repeating calls that fall due more than once in a long frame run once per due time.
         for (int guard = 0; guard < 64; ++guard) {
             Invocation& inv = m_invocations[i];
-            if (inv.cancelled || !inv.owner || inv.due > now) break;
+            if (inv.cancelled || !inv.owner || !Time::Reached(inv.due, now)) break;
             auto call = inv.call;
             Component* owner = inv.owner.Get();
             if (inv.every >= 0) {
@@ -380,7 +409,11 @@ bool World::HasPendingWork() const {
            !m_timedDestroy.empty();
 }
 
-void World::AddListener(WorldListener* listener) { m_listeners.push_back(listener); }
-void World::RemoveListener(WorldListener* listener) { std::erase(m_listeners, listener); }
+void World::AddListener(WorldListener* listener) {
+    m_listeners.push_back(listener);
+}
+void World::RemoveListener(WorldListener* listener) {
+    std::erase(m_listeners, listener);
+}
 
 }  // namespace vx

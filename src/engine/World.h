@@ -123,6 +123,7 @@ private:
     void DestroyComponentNow(Component& c, bool objectGoing);
     void CallDisable(Component& c);
     void CallSafely(Component& c, const char* hook, void (Component::*fn)());
+    void CompactComponents();
 
     struct RoutineEntry {
         Ref<Component> owner;
@@ -136,7 +137,10 @@ private:
     };
 
     std::vector<std::unique_ptr<GameObject>> m_roots;
-    std::vector<Component*> m_components;  // creation order; compacted after destruction
+    // Creation order. A component destroyed while a phase walks the list leaves a null slot
+    // behind, so that the walk neither skips nor repeats anyone; slots are compacted after it.
+    std::vector<Component*> m_components;
+    int m_walking = 0;
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<GameObject>> m_pendingDestroy;
     std::vector<Ref<Component>> m_pendingComponentDestroy;

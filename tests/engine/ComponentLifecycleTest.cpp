@@ -1,0 +1,200 @@
+// The order of the component hooks, activation and enabling, and destruction with the Refs that
+// go absent.
+
+#include <gtest/gtest.h>
+
+#include "engine/TestGame.h"
+
+namespace vx::test_support {
+namespace {
+
+using Json = nlohmann::json;
+using Hooks = std::vector<std::string>;
+
+Json RecorderJson(const std::string& label) {
+    return {{"type", "EngineTestRecorder"}, {"m_label", label}};
+}
+
+TEST(ComponentLifecycleTest, SceneConstructsEverythingBeforeAnyAwakeAndStartsBeforeTheFirstStep) {
+    Json scene = {
+        {"objects",
+         {{{"name", "A"},
+           {"components", {RecorderJson("a")}},
+           {"children", {{{"name", "C"}, {"components", {RecorderJson("c")}}}}}},
+          {{"name", "B"},
+           {"components",
+            {{{"type", "EngineTestRecorder"}, {"m_label", "b"}, {"m_peer", "A/C#EngineTestRecorder"}}}}}}}};
+    TestGame game({{"Level", scene}});
+    game.Start();
+
+    const auto& lines = CallLog::Lines();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(Hooks(lines.begin(), lines.begin() + 3), Hooks(3, "ctor"))
+        << "all constructed before any Awake";
+    for (const char* label : {"a", "b", "c"})
+        EXPECT_EQ(CallLog::Of(label), (Hooks{"Awake", "OnEnable"})) << label;
+    auto* b = game.world().Find("B")->GetComponent<Recorder>();
+    EXPECT_EQ(b->m_peer.Get(), game.world().Find("A/C")->GetComponent<Recorder>())
+        << "references are set before Awake";
+
+    game.Frame(1.0 / 30.0);  // one physics step in this frame
+    for (const char* label : {"a", "b", "c"})
+        EXPECT_EQ(CallLog::Of(label),
+                  (Hooks{"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}))
+            << label;
+}
+
+TEST(ComponentLifecycleTest, InactiveObjectIsAwokenAndStartedOnlyWhenFirstActivated) {
+    Json scene = {{"objects",
+                   {{{"name", "Menu"},
+                     {"active", false},
+                     {"components", {RecorderJson("m")}},
+                     {"children", {{{"name", "Panel"}, {"components", {RecorderJson("p")}}}}}}}}};
+    TestGame game({{"Level", scene}});
+    game.Start();
+    game.Frames(3);
+    EXPECT_EQ(CallLog::WithoutSteps(), Hooks({"ctor", "ctor"})) << "nothing runs on an inactive object";
+    EXPECT_EQ(game.world().Find("Menu"), nullptr) << "Find sees active objects only";
+
+    GameObject* menu = game.world().roots().front().get();
+    menu->SetActive(true);
+    EXPECT_EQ(CallLog::Of("m"), (Hooks{"Awake", "OnEnable"}));
+    EXPECT_EQ(CallLog::Of("p"), (Hooks{"Awake", "OnEnable"})) << "children wake with their parent";
+    game.Frame();
+    menu->SetActive(false);
+    game.Frame();
+    menu->SetActive(true);
+    game.Frame();
+    for (const char* label : {"m", "p"})
+        EXPECT_EQ(CallLog::EventsOf(label), (Hooks{"Awake", "OnEnable", "Start", "OnDisable", "OnEnable"}))
+            << label << ": a second activation runs OnEnable only";
+}
+
+TEST(ComponentLifecycleTest, AddComponentOnAnInactiveObjectWaitsForActivation) {
+    TestGame game;
+    game.Start();
+    GameObject* go = game.world().CreateObject("Panel");
+    go->SetActive(false);
+    go->AddComponent<Recorder>("r");
+    EXPECT_TRUE(CallLog::Of("r").empty());
+    go->SetActive(true);
+    EXPECT_EQ(CallLog::Of("r"), (Hooks{"Awake", "OnEnable"}));
+}
+
+TEST(ComponentLifecycleTest, SetEnabledCallsOnEnableAndOnDisableAndGatesTheSteps) {
+    TestGame game;
+    game.Start();
+    GameObject* go = game.world().CreateObject("Obj");
+    auto* r = go->AddComponent<Recorder>("r");
+    r->SetEnabled(false);
+    game.Frames(2);
+    EXPECT_EQ(CallLog::Of("r"), (Hooks{"Awake", "OnEnable", "OnDisable"}))
+        << "no Start or Update while disabled";
+    CallLog::Clear();
+    r->SetEnabled(false);  // no change, no call
+    r->SetEnabled(true);
+    game.Frame(0.001);  // no physics step in this frame
+    EXPECT_EQ(CallLog::Of("r"), (Hooks{"OnEnable", "Start", "Update", "LateUpdate"}));
+
+    // A disabled component on an object that becomes active is awoken, and no more.
+    GameObject* later = game.world().CreateObject("Later");
+    later->SetActive(false);
+    auto* q = later->AddComponent<Recorder>("q");
+    q->SetEnabled(false);
+    later->SetActive(true);
+    game.Frame();
+    EXPECT_EQ(CallLog::Of("q"), (Hooks{"Awake"}));
+}
+
+// Builds "X" (recorder x), "Killer" (scripted) and "Y" (recorder y), in that creation order.
+struct Victims {
+    GameObject* x;
+    Scripted* killer;
+    GameObject* y;
+};
+Victims MakeVictims(World& world) {
+    Victims v;
+    v.x = world.CreateObject("X");
+    v.x->AddComponent<Recorder>("x");
+    world.CreateObject("Kid", v.x)->AddComponent<Recorder>("kid");
+    v.killer = world.CreateObject("Killer")->AddComponent<Scripted>();
+    v.y = world.CreateObject("Y");
+    v.y->AddComponent<Recorder>("y");
+    return v;
+}
+
+TEST(ComponentLifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    TestGame game;
+    game.Start();
+    Victims v = MakeVictims(game.world());
+    Ref<GameObject> x = v.x;
+    Ref<Transform> kid = v.x->transform().GetChild(0);
+    Ref<Recorder> xRecorder = v.x->GetComponent<Recorder>();
+    bool aliveInLateUpdate = false;
+    v.killer->onUpdate = [&](Scripted&) { Destroy(x.Get()); };
+    v.killer->onLateUpdate = [&](Scripted&) { aliveInLateUpdate = static_cast<bool>(x); };
+    game.Frame();
+
+    EXPECT_TRUE(aliveInLateUpdate) << "the rest of the frame still sees the object";
+    EXPECT_FALSE(x);
+    EXPECT_FALSE(kid) << "children go with their parent";
+    EXPECT_FALSE(xRecorder);
+    EXPECT_EQ(CallLog::Of("x"),
+              (Hooks{"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy"}));
+    EXPECT_EQ(CallLog::Of("kid").back(), "OnDestroy");
+}
+
+TEST(ComponentLifecycleTest, DestroyImmediateIsAtOnceAndSkipsNobodyElse) {
+    TestGame game;
+    game.Start();
+    Victims v = MakeVictims(game.world());
+    game.Frame();  // everyone started
+    Ref<GameObject> x = v.x;
+    bool goneAtOnce = false;
+    v.killer->onUpdate = [&](Scripted& self) {
+        DestroyImmediate(x.Get());
+        goneAtOnce = !x;
+        self.onUpdate = nullptr;
+    };
+    CallLog::Clear();
+    game.Frame(0.001);  // no physics step in this frame
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_EQ(CallLog::Lines(), Hooks({"x.Update", "kid.Update", "x.OnDisable", "x.OnDestroy",
+                                       "kid.OnDisable", "kid.OnDestroy", "y.Update", "y.LateUpdate"}))
+        << "components after the destroyed one in the list still get their Update";
+}
+
+TEST(ComponentLifecycleTest, DestroyWithDelayWaitsThatMuchGameTime) {
+    TestGame game;
+    game.Start();
+    GameObject* go = game.world().CreateObject("Bomb");
+    go->AddComponent<Recorder>("b");
+    Ref<GameObject> bomb = go;
+    Destroy(go, 0.5f);
+    game.Frames(29);
+    EXPECT_TRUE(bomb) << "at " << Time::time() << " s";
+    game.Frame();  // reaches 0.5 s
+    EXPECT_FALSE(bomb) << "at " << Time::time() << " s";
+    EXPECT_EQ(CallLog::Of("b").back(), "OnDestroy");
+}
+
+TEST(ComponentLifecycleTest, DestroyingAComponentLeavesItsObject) {
+    TestGame game;
+    game.Start();
+    GameObject* go = game.world().CreateObject("Obj");
+    Ref<Recorder> r = go->AddComponent<Recorder>("r");
+    Ref<GameObject> object = go;
+    game.Frame();
+    Destroy(r.Get());
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr) << "a destroyed component is not found any more";
+    game.Frame();
+    EXPECT_FALSE(r);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->components().empty());
+    Hooks hooks = CallLog::Of("r");
+    EXPECT_EQ(Hooks(hooks.end() - 2, hooks.end()), (Hooks{"OnDisable", "OnDestroy"}));
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "Update"), 1) << "no Update after Destroy's frame";
+}
+
+}  // namespace
+}  // namespace vx::test_support
