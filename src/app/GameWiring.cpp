@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
+#include "engine/physics/PhysicsModule.h"
 #include "platform/AppSettings.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpRemoteConfig.h"
@@ -21,6 +22,8 @@
 #include "platform/SqliteKeyValueStore.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
+#include "services/AnalyticsInstall.h"
+#include "services/ScriptedVideoAds.h"
 
 namespace vx {
 namespace {
@@ -79,6 +82,8 @@ bool GameWiring::Wire() {
     if (m_options.level) SaveData::OverrideLevelForThisRun(*m_options.level);
     WireNetwork();
     WireModules();
+    InstallAnalytics(m_app, *Services::Get<AppSettings>());
+    InstallScriptedAds(m_app);
     return true;
 }
 
@@ -160,6 +165,7 @@ void GameWiring::WireModules() {
                                                   Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());
     input->RegisterScriptCommands(m_app);
+    m_app.AddModule(std::make_unique<PhysicsModule>());
     m_app.AddModule(
         std::make_unique<AudioModule>(m_app.config().headless ? AudioBackend::Virtual : AudioBackend::OpenAL));
 }
