@@ -111,7 +111,7 @@ ScriptedVideoAds* InstallScriptedAds(App& app) {
         std::optional<ScriptedVideoAds::Outcome> outcome;
         if (result != line.end() && result->is_string())
             outcome = ScriptedVideoAds::ParseOutcome(result->get<std::string>());
-        if (!outcome) return "ad: \"result\" must be one of finished, skipped, failed, not_ready, never";
+        if (!outcome) return "\"result\" must be one of finished, skipped, failed, not_ready, never";
         raw->Queue(*outcome);
         return {};
     });

@@ -152,6 +152,21 @@ TEST_F(AdsNetworkTest, ARewardedPlacementThatIsNotReadyAnswersFalseInTheSameFram
               std::vector<std::string>{"Ads not ready for placement 'rewardedVideo'"});
 }
 
+TEST_F(AdsNetworkTest, NothingIsReadyBeforeTheServiceIsStarted) {
+    m_run.emplace(m_folder);
+    m_ads = InstallScriptedAds(m_run->app());
+    LogCapture::StartRecording();
+    AskForRewardedVideo();
+    EXPECT_EQ(m_answer, false);
+    EXPECT_EQ(LogCapture::Recorded(),
+              std::vector<std::string>{"Ads not ready for placement 'rewardedVideo'"});
+
+    AdsNetwork::InitAds();
+    AskForRewardedVideo();
+    m_run->Run(1.1);
+    EXPECT_EQ(m_answer, true);
+}
+
 TEST_F(AdsNetworkTest, AShowingWithoutAResultGivesUpAfterThirtyFiveSecondsOfFrameTime) {
     Boot();
     m_ads->Queue(Outcome::Never);
