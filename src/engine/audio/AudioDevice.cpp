@@ -11,8 +11,9 @@ namespace vx {
 namespace {
 AudioDevice* s_installed = nullptr;
 uint64_t s_nextVoice = 1;
-// Start times within this much of the clock count as due (frame times are sums of doubles).
-constexpr double c_dueSlack = 1e-9;
+// Start times within this much of the clock count as due: delays arrive as floats and frame
+// times are sums of doubles, so a start at 0.3 s must not slip to the frame after 0.3 s.
+constexpr double c_dueSlack = 1e-6;
 }  // namespace
 
 AudioDevice::AudioDevice(Clock clock) : m_clock(std::move(clock)) {
