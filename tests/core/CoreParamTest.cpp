@@ -32,7 +32,8 @@ protected:
         text << shipped.rdbuf();
         m_content.Write("templates/FpsTool.json", text.str());
     }
-    void TearDown() override { test_support::ClearBootHooks(); }
+    void SetUp() override { test_support::ClearBootHooks(); }
+    void TearDown() override { m_savedHooks.Restore(); }
 
     void StartApp() {
         m_app = std::make_unique<App>(m_content.Config(m_folder.Path() / "data"));
@@ -40,6 +41,7 @@ protected:
     }
     size_t Overlays() { return m_app->world().FindObjectsOfType<FpsCounter>().size(); }
 
+    test_support::SavedBootHooks m_savedHooks;
     ScratchFolder m_folder;
     BootContent m_content;
     std::unique_ptr<App> m_app;

@@ -3,7 +3,8 @@
 // data and a trusted clock on a hand-stepped device clock that starts at a chosen local time, so
 // a test can launch at 23:50 and again at 00:30 the next day. A launch without an App is a new
 // process too (every ProcessStatic back to its start value); with an App, the App's construction
-// is the process start. The boot hooks are cleared before and after each test.
+// is the process start. The boot hooks are empty during each test and put back afterwards (the
+// game's services fill them when the test binary starts).
 //
 // BootContent writes a small content folder (scene list, scenes, templates) for runs of the App.
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,35 @@ inline void ClearBootHooks() {
     AutoPlayHooks::pressNext = nullptr;
 }
 
+/// The hooks as they were when it was made; put back by Restore().
+class SavedBootHooks {
+public:
+    SavedBootHooks()
+        : m_initAds(BootHooks::initAds),
+          m_adsInit(BootHooks::adsInit),
+          m_analytics(BootHooks::analyticsInitialize),
+          m_social(BootHooks::socialInit),
+          m_play(AutoPlayHooks::pressPlay),
+          m_jump(AutoPlayHooks::jump),
+          m_complete(AutoPlayHooks::completeLevel),
+          m_next(AutoPlayHooks::pressNext) {}
+    void Restore() const {
+        BootHooks::initAds = m_initAds;
+        BootHooks::adsInit = m_adsInit;
+        BootHooks::analyticsInitialize = m_analytics;
+        BootHooks::socialInit = m_social;
+        AutoPlayHooks::pressPlay = m_play;
+        AutoPlayHooks::jump = m_jump;
+        AutoPlayHooks::completeLevel = m_complete;
+        AutoPlayHooks::pressNext = m_next;
+    }
+
+private:
+    std::function<void()> m_initAds, m_adsInit, m_analytics, m_social, m_play;
+    std::function<void(int)> m_jump;
+    std::function<void()> m_complete, m_next;
+};
+
 class ProfileTest : public testing::Test {
 protected:
     void SetUp() override { ClearBootHooks(); }
@@ -58,7 +89,7 @@ protected:
         EndLaunch();
         Services::Remove<RemoteConfig>();
         Services::Remove<AppSettings>();
-        ClearBootHooks();
+        m_savedHooks.Restore();
         LogCapture::StopRecording();
     }
 
@@ -100,6 +131,7 @@ protected:
         return static_cast<int>(std::count(m_writes.begin(), m_writes.end(), key));
     }
 
+    SavedBootHooks m_savedHooks;
     ScratchFolder m_folder;
     std::unique_ptr<ManualDeviceClock> m_device;
     KeyValueStore* m_store = nullptr;
