@@ -80,7 +80,7 @@ std::optional<int64_t> ParseLongDate(std::string_view text) {
         if (c_months[i] == monthName) month = static_cast<int>(i) + 1;
     if (month == 0 || yearText.size() != 4) return std::nullopt;
 
-    char iso[16];
+    char iso[32];
     std::snprintf(iso, sizeof iso, "%.4s-%02d-%02d", yearText.data(), month, day);
     std::optional<int64_t> date = ParseLocalDateTime(iso);
     if (!date || c_weekdays[static_cast<size_t>(WeekdayOf(*date))] != weekday) return std::nullopt;
