@@ -4,7 +4,9 @@
 // The engine gathers Bullet's manifolds after each physics step and reports each touching pair
 // of colliders once per step: `OnCollisionEnter` on the first step they touch, `OnCollisionStay`
 // on every later step while they still touch, `OnCollisionExit` on the first step they no longer
-// do (or when either side leaves the simulation: disabled, deactivated or destroyed).
+// do, or when either side is disabled or deactivated (delivered at the next step, or right after
+// the callback batch that did it). A side that is destroyed sends no exit, as in the component
+// model: the pair simply ends.
 //
 // A `Collision` and everything it points to are valid only during the callback; keep a
 // `Ref` to an object or component if you need it later.
