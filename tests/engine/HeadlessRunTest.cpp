@@ -1,0 +1,249 @@
+// Headless runs end to end: the two-scene content played with a script and a trace, in this
+// process through RunGame, and the game binary's command line.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/GameMain.h"
+#include "core/SaveData.h"
+#include "engine/Engine.h"
+#include "platform/ScratchFolder.h"
+
+extern char** environ;
+
+namespace vx::test_support {
+namespace {
+
+using Json = nlohmann::json;
+
+// The boot component of the fixture: saves a key, logs it, loads the next scene.
+class TwoSceneBoot : public Component {
+public:
+    std::string m_key;
+    int m_value = 0;
+    int m_nextScene = 1;
+    void Start() override {
+        SaveData::SetParam(m_key, m_value);
+        Debug::Log("Boot: saved " + m_key + " = " + std::to_string(m_value) + ", loading scene " +
+                   std::to_string(m_nextScene));
+        SceneManager::LoadScene(m_nextScene);
+    }
+};
+
+class TwoSceneLevel : public Component {
+public:
+    std::string m_greeting;
+    void Start() override { Debug::Log(m_greeting); }
+    void Greet() { Debug::Log(gameObject().name() + ": greeted"); }
+};
+
+const bool s_registered = Registry::Type<TwoSceneBoot>("TwoSceneBoot")
+                              .Field("m_key", &TwoSceneBoot::m_key)
+                              .Field("m_value", &TwoSceneBoot::m_value)
+                              .Field("m_nextScene", &TwoSceneBoot::m_nextScene)
+                              .Done() &&
+                          Registry::Type<TwoSceneLevel>("TwoSceneLevel")
+                              .Field("m_greeting", &TwoSceneLevel::m_greeting)
+                              .Handler("Greet", &TwoSceneLevel::Greet)
+                              .Done();
+
+const std::filesystem::path c_fixture = std::filesystem::path(VX_TEST_FIXTURES) / "twoscene";
+
+std::vector<Json> ReadLines(const std::filesystem::path& file) {
+    std::vector<Json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(Json::parse(line));
+    return out;
+}
+
+std::vector<Json> OfKind(const std::vector<Json>& trace, const std::string& kind) {
+    std::vector<Json> out;
+    for (auto& line : trace)
+        if (line["kind"] == kind) out.push_back(line);
+    return out;
+}
+
+struct RunResult {
+    int exitCode;
+    std::vector<Json> trace;
+    std::vector<std::string> logs;  // the trace's log texts
+};
+
+RunResult RunFixture(const ScratchFolder& folder, const std::vector<Json>& script) {
+    std::ofstream out(folder.Path() / "script.jsonl");
+    for (auto& line : script)
+        out << line.dump() << "\n";
+    out.close();
+    LaunchOptions options;
+    options.headless = true;
+    options.quiet = true;
+    options.contentDir = c_fixture;
+    options.settingsFile = c_fixture / "config" / "app.json";
+    options.dataDir = folder.Path() / "data";
+    options.scriptFile = folder.Path() / "script.jsonl";
+    options.traceFile = folder.Path() / "trace.jsonl";
+    RunResult result;
+    result.exitCode = RunGame(options);
+    result.trace = ReadLines(options.traceFile);
+    for (auto& line : OfKind(result.trace, "log"))
+        result.logs.push_back(line["text"]);
+    return result;
+}
+
+TEST(HeadlessRunTest, ScriptedRunLoadsBothScenesAndTracesLogsAndSaves) {
+    ScratchFolder folder;
+    RunResult run = RunFixture(folder, {{{"t", 0.5}, {"do", "invoke"}, {"handler", "TwoSceneLevel.Greet"}},
+                                        {{"t", 1.0}, {"do", "quit"}}});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.trace.empty());
+
+    std::vector<Json> loads;
+    for (auto& line : OfKind(run.trace, "scene_load"))
+        loads.push_back({line["index"], line["name"]});
+    EXPECT_EQ(loads, (std::vector<Json>{{0, "Boot"}, {1, "Level1"}}));
+
+    std::vector<std::string> ours;
+    for (auto& text : run.logs)
+        if (text.starts_with("Boot:") || text.starts_with("Level")) ours.push_back(text);
+    EXPECT_EQ(ours, (std::vector<std::string>{"Boot: saved Level = 3, loading scene 1", "Level1: started",
+                                              "Level: greeted"}))
+        << "invoke picks the first active component of the type";
+
+    bool saved = false;
+    for (auto& line : OfKind(run.trace, "save"))
+        if (line["key"] == "Level" && line["value"] == 3) saved = true;
+    EXPECT_TRUE(saved) << "a save line for the key the boot scene wrote";
+
+    for (auto& line : run.trace) {
+        ASSERT_TRUE(line.contains("t") && line.contains("frame") && line.contains("kind")) << line.dump();
+        EXPECT_LE(line["t"].get<double>(), 1.0 + 1e-9) << "the run ends at the quit line";
+    }
+}
+
+TEST(HeadlessRunTest, ScriptLineThatCannotBeCarriedOutFailsTheRun) {
+    struct Case {
+        Json line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{{"t", 0.5}, {"do", "dance"}}, "script.jsonl:1: unknown command 'dance'"},
+        {{{"t", 0.5}, {"do", "invoke"}, {"handler", "TwoSceneLevel.Nope"}},
+         "script.jsonl:1: invoke: 'TwoSceneLevel' has no handler 'Nope'"},
+        {{{"t", 0.5}, {"do", "invoke"}, {"handler", "NoSuchType.Greet"}},
+         "script.jsonl:1: invoke: no active component of type 'NoSuchType' in the scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.dump());
+        ScratchFolder folder;
+        RunResult run = RunFixture(folder, {c.line, {{"t", 2.0}, {"do", "quit"}}});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(std::find(run.logs.begin(), run.logs.end(), c.message), run.logs.end())
+            << "wanted the log line: " << c.message;
+    }
+}
+
+// ---- the game binary ----------------------------------------------------------------------
+
+struct Process {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Process RunBinary(const ScratchFolder& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), VX_GAME_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string outFile = (folder.Path() / "stdout.txt").string(),
+                errFile = (folder.Path() / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Process p;
+    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return p;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    p.out = slurp(outFile);
+    p.err = slurp(errFile);
+    return p;
+}
+
+// A content folder with one empty scene, which needs nothing but the engine.
+std::filesystem::path WriteEmptyContent(const ScratchFolder& folder) {
+    auto content = folder.Path() / "content";
+    std::filesystem::create_directories(content / "scenes");
+    std::filesystem::create_directories(content / "config");
+    std::ofstream(content / "scenes" / "index.json") << R"({"scenes": ["Empty.json"]})";
+    std::ofstream(content / "scenes" / "Empty.json") << R"({"objects": []})";
+    std::filesystem::copy_file(c_fixture / "config" / "app.json", content / "config" / "app.json");
+    return content;
+}
+
+TEST(GameBinaryTest, HelpListsTheOptions) {
+    ScratchFolder folder;
+    Process p = RunBinary(folder, {"--help"});
+    EXPECT_EQ(p.exitCode, 0);
+    for (const char* option :
+         {"--headless", "--content", "--data-dir", "--script", "--trace", "--max-seconds"})
+        EXPECT_NE(p.out.find(option), std::string::npos) << option;
+}
+
+TEST(GameBinaryTest, UnknownOptionIsRefused) {
+    ScratchFolder folder;
+    Process p = RunBinary(folder, {"--headless", "--no-such-option"});
+    EXPECT_NE(p.exitCode, 0);
+    EXPECT_NE((p.out + p.err).find("--no-such-option"), std::string::npos) << p.out << p.err;
+}
+
+TEST(GameBinaryTest, MaxSecondsEndsTheRunAndTheTraceIsWritten) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    auto data = folder.Path() / "new" / "data";
+    auto trace = folder.Path() / "trace.jsonl";
+    Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                   data.string(), "--trace", trace.string(), "--max-seconds", "2"});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+    EXPECT_TRUE(std::filesystem::is_directory(data)) << "the data folder is created";
+    auto lines = ReadLines(trace);
+    ASSERT_FALSE(lines.empty());
+    auto loads = OfKind(lines, "scene_load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["index"], 0);
+    EXPECT_EQ(loads[0]["name"], "Empty");
+    double last = lines.back()["t"].get<double>();
+    EXPECT_LE(last, 2.0 + 1e-6);
+}
+
+TEST(GameBinaryTest, BrokenScriptEndsWithExitCodeOne) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 0.1, "do": "dance"})"
+                                                  << "\n";
+    Process p = RunBinary(
+        folder, {"--headless", "--content", content.string(), "--data-dir", (folder.Path() / "data").string(),
+                 "--script", (folder.Path() / "script.jsonl").string()});
+    EXPECT_EQ(p.exitCode, 1);
+    EXPECT_NE(p.err.find("script.jsonl:1: unknown command 'dance'"), std::string::npos) << p.err;
+}
+
+}  // namespace
+}  // namespace vx::test_support
