@@ -1,0 +1,285 @@
+// One physics step of a small level: two ragdolls of 11 capsule bodies with cone-twist joints,
+// twenty static boxes and five kinematic platforms moved every step.
+//
+//   BM_EngineStep   the physics module's step (sync, forces, Bullet step, write-back, callbacks)
+//   BM_RawBulletStep the same world built directly with Bullet, stepped alone
+//   BM_EngineOverRaw both, alternately; the counter `engine_over_raw` is engine time / raw time,
+//                    so 1.3 means the bridge adds 30 % on top of Bullet's own work.
+// The ragdolls are thrown up again every 50 steps so that they never fall asleep.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+using namespace vx;
+
+struct Bone {
+    const char* name;
+    int parent;     // index into the table, -1 for the pelvis
+    Vec3 position;  // world position in the rest pose, relative to the figure
+    float radius;
+    float height;
+    int direction;  // capsule axis
+};
+
+const Bone c_bones[] = {
+    {"Pelvis", -1, {0, 1.0f, 0}, 0.15f, 0.5f, 0},        {"Spine", 0, {0, 1.4f, 0}, 0.15f, 0.5f, 1},
+    {"Head", 1, {0, 1.85f, 0}, 0.12f, 0.3f, 1},          {"ArmL", 1, {-0.35f, 1.55f, 0}, 0.06f, 0.35f, 0},
+    {"ForearmL", 3, {-0.7f, 1.55f, 0}, 0.05f, 0.35f, 0}, {"ArmR", 1, {0.35f, 1.55f, 0}, 0.06f, 0.35f, 0},
+    {"ForearmR", 5, {0.7f, 1.55f, 0}, 0.05f, 0.35f, 0},  {"ThighL", 0, {-0.12f, 0.65f, 0}, 0.08f, 0.45f, 1},
+    {"ShinL", 7, {-0.12f, 0.2f, 0}, 0.06f, 0.45f, 1},    {"ThighR", 0, {0.12f, 0.65f, 0}, 0.08f, 0.45f, 1},
+    {"ShinR", 9, {0.12f, 0.2f, 0}, 0.06f, 0.45f, 1},
+};
+constexpr int c_boneCount = 11;
+
+Vec3 JointAnchorWorld(int i) {
+    return (c_bones[i].position + c_bones[c_bones[i].parent].position) * 0.5f;
+}
+
+Vec3 StaticBoxPosition(int i) {
+    return i == 0 ? Vec3(0, -0.5f, 0) : Vec3(-20.0f + 2.1f * i, 0.25f * (i % 3), 3);
+}
+Vec3 StaticBoxSize(int i) {
+    return i == 0 ? Vec3(60, 1, 20) : Vec3(1, 0.5f + 0.25f * (i % 3), 1);
+}
+Vec3 PlatformPosition(int i, int step) {
+    return Vec3(-6.0f + 3 * i + 1.5f * std::sin(0.02f * step + i), 0.3f, -2);
+}
+
+// ---- the engine's world ----------------------------------------------------------------------
+
+class EngineLevel {
+public:
+    EngineLevel() {
+        std::random_device random;
+        m_content = std::filesystem::temp_directory_path() / ("vx-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(m_content / "scenes");
+        std::ofstream(m_content / "scenes/index.json") << R"({"scenes": ["Bench.json"]})";
+        std::ofstream(m_content / "scenes/Bench.json") << R"({"objects": []})";
+        AppConfig config;
+        config.contentDir = m_content;
+        config.dataDir = m_content / "data";
+        m_app = std::make_unique<App>(config);
+        m_physics = m_app->AddModule(std::make_unique<PhysicsModule>());
+        m_app->Start();
+        World& w = m_app->world();
+        for (int i = 0; i < 20; ++i) {
+            GameObject* go = w.CreateObject("Static" + std::to_string(i));
+            go->transform().SetPosition(StaticBoxPosition(i));
+            go->AddComponent<BoxCollider>()->SetSize(StaticBoxSize(i));
+        }
+        for (int i = 0; i < 5; ++i) {
+            GameObject* go = w.CreateObject("Platform" + std::to_string(i));
+            go->transform().SetPosition(PlatformPosition(i, 0));
+            go->AddComponent<BoxCollider>()->SetSize({2, 0.2f, 2});
+            Rigidbody* rb = go->AddComponent<Rigidbody>();
+            rb->SetIsKinematic(true);
+            m_platforms.push_back(rb);
+        }
+        for (int figure = 0; figure < 2; ++figure) {
+            Vec3 offset(figure * 3.0f, 0.5f, 0);
+            std::vector<GameObject*> bones;
+            for (int i = 0; i < c_boneCount; ++i) {
+                const Bone& b = c_bones[i];
+                GameObject* go = w.CreateObject(b.name, b.parent < 0 ? nullptr : bones[b.parent]);
+                go->transform().SetPosition(b.position + offset);
+                auto* cap = go->AddComponent<CapsuleCollider>();
+                cap->SetRadius(b.radius);
+                cap->SetHeight(b.height);
+                cap->SetDirection(b.direction);
+                Rigidbody* rb = go->AddComponent<Rigidbody>();
+                rb->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+                m_bodies.push_back(rb);
+                bones.push_back(go);
+                if (b.parent >= 0) {
+                    auto* j = go->AddComponent<CharacterJoint>();
+                    j->SetConnectedBody(bones[b.parent]->GetComponent<Rigidbody>());
+                    j->SetAnchor(go->transform().InverseTransformPoint(JointAnchorWorld(i) + offset));
+                    j->SetSwingLimits(45, 45);
+                    j->SetTwistLimits(-30, 30);
+                }
+            }
+        }
+    }
+    ~EngineLevel() {
+        m_app.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_content, ignored);
+    }
+
+    void Step() {
+        ++m_step;
+        for (int i = 0; i < 5; ++i)
+            m_platforms[static_cast<size_t>(i)]->MovePosition(PlatformPosition(i, m_step));
+        if (m_step % 50 == 0)
+            for (Rigidbody* rb : m_bodies)
+                rb->SetVelocity({0, 6, 0});
+        m_physics->OnPhysicsStep(0.02f);
+    }
+
+private:
+    std::filesystem::path m_content;
+    std::unique_ptr<App> m_app;
+    PhysicsModule* m_physics = nullptr;
+    std::vector<Rigidbody*> m_platforms, m_bodies;
+    int m_step = 0;
+};
+
+// ---- the same world in plain Bullet ----------------------------------------------------------
+
+class RawLevel {
+public:
+    RawLevel() : m_dispatcher(&m_config), m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_config) {
+        m_world.setGravity(btVector3(0, -9.81f, 0));
+        for (int i = 0; i < 20; ++i) {
+            Vec3 s = StaticBoxSize(i) * 0.5f, p = StaticBoxPosition(i);
+            AddBody(0, new btBoxShape(btVector3(s.x, s.y, s.z)), btVector3(p.x, p.y, p.z), false);
+        }
+        for (int i = 0; i < 5; ++i) {
+            Vec3 p = PlatformPosition(i, 0);
+            m_platforms.push_back(
+                AddBody(0, new btBoxShape(btVector3(1, 0.1f, 1)), btVector3(p.x, p.y, p.z), true));
+        }
+        for (int figure = 0; figure < 2; ++figure) {
+            btVector3 offset(figure * 3.0f, 0.5f, 0);
+            std::vector<btRigidBody*> bones;
+            for (int i = 0; i < c_boneCount; ++i) {
+                const Bone& b = c_bones[i];
+                float cylinder = std::max(0.0f, b.height - 2 * b.radius);
+                btCollisionShape* shape =
+                    b.direction == 0 ? static_cast<btCollisionShape*>(new btCapsuleShapeX(b.radius, cylinder))
+                                     : new btCapsuleShape(b.radius, cylinder);
+                btRigidBody* rb =
+                    AddBody(1, shape, btVector3(b.position.x, b.position.y, b.position.z) + offset, false);
+                rb->setCcdMotionThreshold(b.radius * 0.5f);
+                rb->setCcdSweptSphereRadius(b.radius);
+                m_bodies.push_back(rb);
+                bones.push_back(rb);
+                if (b.parent >= 0) {
+                    Vec3 a = JointAnchorWorld(i);
+                    btTransform world(btQuaternion::getIdentity(), btVector3(a.x, a.y, a.z) + offset);
+                    btRigidBody* parent = bones[static_cast<size_t>(b.parent)];
+                    auto* c =
+                        new btConeTwistConstraint(*rb, *parent, rb->getWorldTransform().inverse() * world,
+                                                  parent->getWorldTransform().inverse() * world);
+                    c->setLimit(45 * SIMD_RADS_PER_DEG, 45 * SIMD_RADS_PER_DEG, 30 * SIMD_RADS_PER_DEG, 0.9f);
+                    m_world.addConstraint(c, true);
+                    m_constraints.emplace_back(c);
+                }
+            }
+        }
+    }
+    ~RawLevel() {
+        for (auto& c : m_constraints)
+            m_world.removeConstraint(c.get());
+        for (auto& b : m_owned)
+            m_world.removeRigidBody(b.get());
+    }
+
+    void Step() {
+        ++m_step;
+        for (int i = 0; i < 5; ++i) {
+            Vec3 p = PlatformPosition(i, m_step);
+            m_platforms[static_cast<size_t>(i)]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        }
+        if (m_step % 50 == 0)
+            for (btRigidBody* rb : m_bodies) {
+                rb->setLinearVelocity(btVector3(0, 6, 0));
+                rb->activate(true);
+            }
+        m_world.stepSimulation(0.02f, 0, 0.02f);
+    }
+
+private:
+    btRigidBody* AddBody(float mass, btCollisionShape* shape, const btVector3& at, bool kinematic) {
+        m_shapes.emplace_back(shape);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform.setOrigin(at);
+        auto* rb = new btRigidBody(info);
+        if (kinematic) {
+            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        }
+        m_world.addRigidBody(rb);
+        m_owned.emplace_back(rb);
+        return rb;
+    }
+
+    btDefaultCollisionConfiguration m_config;
+    btCollisionDispatcher m_dispatcher;
+    btDbvtBroadphase m_broadphase;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_world;
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
+    std::vector<std::unique_ptr<btRigidBody>> m_owned;
+    std::vector<std::unique_ptr<btTypedConstraint>> m_constraints;
+    std::vector<btRigidBody*> m_platforms, m_bodies;
+    int m_step = 0;
+};
+
+void BM_EngineStep(benchmark::State& state) {
+    EngineLevel level;
+    for (int i = 0; i < 10; ++i)
+        level.Step();
+    for (auto _ : state)
+        level.Step();
+}
+BENCHMARK(BM_EngineStep);
+
+void BM_RawBulletStep(benchmark::State& state) {
+    RawLevel level;
+    for (int i = 0; i < 10; ++i)
+        level.Step();
+    for (auto _ : state)
+        level.Step();
+}
+BENCHMARK(BM_RawBulletStep);
+
+void BM_EngineOverRaw(benchmark::State& state) {
+    EngineLevel engine;
+    RawLevel raw;
+    for (int i = 0; i < 10; ++i) {
+        engine.Step();
+        raw.Step();
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration engineTime{}, rawTime{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.Step();
+        auto t1 = Clock::now();
+        raw.Step();
+        auto t2 = Clock::now();
+        engineTime += t1 - t0;
+        rawTime += t2 - t1;
+    }
+    state.counters["engine_over_raw"] =
+        rawTime.count() > 0 ? static_cast<double>(engineTime.count()) / static_cast<double>(rawTime.count())
+                            : 0.0;
+}
+BENCHMARK(BM_EngineOverRaw);
+
+}  // namespace
+
+BENCHMARK_MAIN();
