@@ -1,6 +1,7 @@
 #pragma once
 // The level flow's view of the components and services it drives but does not own: the two
-// figure controllers, the follow camera, the menu root and the advert manager.
+// figure controllers, the follow camera and the menu root, plus a seam in front of the advert
+// manager.
 //
 // Components are reached through small abstract bases. The real component derives from its base
 // (`class PlayerController : public PlayerControllerApi`) and so is published in the base's
@@ -8,16 +9,18 @@
 // scene is unloaded. A scene without one of them simply leaves the base's `Instance` absent, and
 // the level flow skips the call (with a warning where the scene was expected to have it).
 //
-// Static services are reached through `GameHooks`: each slot is filled at run time, by the app's
-// wiring or by the service when it starts (not from a static initialiser, whose order against
-// these inline variables is not fixed); an empty slot is skipped. Tests fill them with recorders.
+// `GameHooks` holds replacements for static services: an empty slot means the real service
+// (AdsNetwork) is called; tests put recorders there. Fill slots at run time, not from a static
+// initialiser, whose order against these inline variables is not fixed.
 //
 // Main thread only.
 
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/Transform.h"
 
 namespace vx {
 
@@ -28,6 +31,8 @@ public:
     static inline Ref<PlayerControllerApi> Instance;
     /// `isFreeze`: hold every body still; `isPlay`: play begins (records the start depth).
     virtual void SetRagdollParam(bool isFreeze, bool isPlay) = 0;
+    /// Where the figure is, for the trace's snapshots: the controller should give its pelvis.
+    virtual Vec3 PelvisPosition() const { return transform().position(); }
 };
 
 /// The rival's figure controller (optional in a level).
@@ -58,8 +63,8 @@ public:
 };
 
 struct GameHooks {
-    /// AdsNetwork.AutoShowInterstatialAds(level): shows an automatic advert if one is due for the
-    /// level about to be loaded. Returns at once.
+    /// Takes the place of AdsNetwork::AutoShowInterstatialAds(level) (the check for an automatic
+    /// advert before a level is loaded) when set.
     static inline std::function<void(int level)> autoShowInterstitial;
 };
 

@@ -7,6 +7,7 @@
 #include "game/GameHooks.h"
 #include "game/LevelTutorController.h"
 #include "game/StartChar.h"
+#include "services/AdsNetwork.h"
 #include "services/AnalyticsEvents.h"
 
 namespace vx {
@@ -25,13 +26,42 @@ const bool s_registered = Registry::Type<GameManager>("GameManager")
                               .Handler("LoadLevel", &GameManager::LoadLevel)
                               .Done();
 
+OrderedJson Triple(const Vec3& v) {
+    return OrderedJson::array({v.x, v.y, v.z});
+}
+
+// The trace's twice-a-second snapshot of the level run; none outside a level scene.
+bool Snapshot(OrderedJson& fields) {
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!manager) return false;
+    const char* state = manager->IsLevelCompleted() ? "completed"
+                        : manager->IsWaiting()      ? "waiting"
+                                                    : "playing";
+    const PlayerControllerApi* player = PlayerControllerApi::Instance.Get();
+    const CameraControllerApi* camera = CameraControllerApi::Instance.Get();
+    fields["state"] = state;
+    fields["level"] = manager->GetLevelNum();
+    fields["jumps"] = manager->GetJumps();
+    fields["coins"] = manager->GetCoins();
+    fields["time"] = static_cast<double>(manager->m_levelTime);
+    fields["grounded"] = manager->GetIsGrounded();
+    fields["pelvis"] = player ? Triple(player->PelvisPosition()) : OrderedJson(nullptr);
+    fields["camera"] = camera ? Triple(camera->transform().position()) : OrderedJson(nullptr);
+    return true;
+}
+
 void AutoShowInterstitial(int level) {
-    if (GameHooks::autoShowInterstitial) GameHooks::autoShowInterstitial(level);
+    if (GameHooks::autoShowInterstitial) {
+        GameHooks::autoShowInterstitial(level);
+    } else {
+        AdsNetwork::AutoShowInterstatialAds(level);
+    }
 }
 }  // namespace
 
 void GameManager::Awake() {
     Instance = this;
+    if (App* app = App::Current()) app->trace().SetSnapshotProvider(Snapshot);
     SoundController::SetGroundedReader([] {
         GameManager* manager = Instance.Get();
         return manager ? manager->GetIsGrounded() : true;

@@ -67,6 +67,24 @@ TEST(GameManagerTest, WaitsPlaysAndCompletesOnceWithTimeRunningOnlyInPlay) {
     EXPECT_EQ(gm.GetCoins(), 1);
 }
 
+TEST(GameManagerTest, TheTraceSnapshotsTheLevelRun) {
+    LevelFlowRun run;
+    run.Start(1);
+    run.Frames(30);
+    run.manager().Play();
+    run.manager().Jump(1);
+    run.Frames(30);
+    run.app().trace().Close();
+    auto snapshots = run.TraceLines("snapshot");
+    ASSERT_GE(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots.front()["state"], "waiting");
+    EXPECT_EQ(snapshots.back()["state"], "playing");
+    EXPECT_EQ(snapshots.back()["level"], 1);
+    EXPECT_EQ(snapshots.back()["jumps"], 1);
+    EXPECT_TRUE(snapshots.back()["pelvis"].is_array());
+    EXPECT_TRUE(snapshots.back()["camera"].is_array());
+}
+
 TEST(GameManagerTest, PlayTimeIsTruncatedToWholeSeconds) {
     LevelFlowRun run;
     run.Start(1);

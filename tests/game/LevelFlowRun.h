@@ -198,6 +198,7 @@ public:
         config.dataDir = DataDir();
         config.frameTime = 0.02;
         config.startScene = scene;
+        config.traceFile = TraceFile();
         m_app = std::make_unique<App>(config);
         if (withPhysics) m_app->AddModule(std::make_unique<PhysicsModule>());
         EXPECT_TRUE(m_app->Start());
@@ -215,6 +216,17 @@ public:
             m_app->Frame(0.02);
     }
     std::filesystem::path DataDir() const { return m_folder.Path() / "data"; }
+    std::filesystem::path TraceFile() const { return m_folder.Path() / "trace.jsonl"; }
+    /// The trace lines of one kind written so far in this run.
+    std::vector<Json> TraceLines(std::string_view kind) const {
+        std::vector<Json> out;
+        std::ifstream in(TraceFile());
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line, nullptr, false);
+            if (!j.is_discarded() && j.value("kind", "") == kind) out.push_back(j);
+        }
+        return out;
+    }
 
     RecordingAnalytics* analytics = nullptr;
     std::vector<int> interstitials;
