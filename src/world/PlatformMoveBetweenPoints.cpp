@@ -6,11 +6,13 @@
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/Time.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace vx {
 
 namespace {
 const bool s_registered = Registry::Type<PlatformMoveBetweenPoints>("PlatformMoveBetweenPoints")
+                              .Field("m_movedRigidbogy", &PlatformMoveBetweenPoints::m_movedRigidbogy)
                               .Field("MovePoints", &PlatformMoveBetweenPoints::MovePoints)
                               .Field("LoopMode", &PlatformMoveBetweenPoints::LoopMode)
                               .Field("IsWorking", &PlatformMoveBetweenPoints::IsWorking)
@@ -41,6 +43,9 @@ void PlatformMoveBetweenPoints::Start() {
             " points, StartPoint " + std::to_string(StartPoint) + "); the platform stays where it is");
         return;
     }
+    if (!m_movedRigidbogy)
+        Debug::LogError("PlatformMoveBetweenPoints on '" + gameObject().Path() +
+                        "': m_movedRigidbogy names no body; nothing is moved");
     CurrentPoint = Point(StartPoint);
     TargetPointNum = StartPoint + 1;
     TargetPoint = Point(TargetPointNum);
@@ -49,7 +54,7 @@ void PlatformMoveBetweenPoints::Start() {
 
 void PlatformMoveBetweenPoints::FixedUpdate() {
     if (!Advance(Time::fixedDeltaTime())) return;
-    // Moving the body is wired in with the physics bridge.
+    if (Rigidbody* body = m_movedRigidbogy.Get()) body->MovePosition(Vec3(x, y, z));
 }
 
 bool PlatformMoveBetweenPoints::Advance(float dt) {

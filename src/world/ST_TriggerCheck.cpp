@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/physics/Physics.h"
 
 namespace vx {
 
@@ -12,7 +13,7 @@ const bool s_registered = Registry::Type<ST_TriggerCheck>("ST_TriggerCheck")
 }  // namespace
 
 void ST_TriggerCheck::Start() {
-    gameObject().SetLayer(c_ignoreRaycastLayer);
+    gameObject().SetLayer(Physics::c_ignoreRaycastLayer);
 }
 
 void ST_TriggerCheck::OnTriggerEnter(Collider&) {

@@ -15,9 +15,6 @@ public:
 
     /// Set once anything has entered the volume.
     bool IsTriggerEnter = false;
-
-    /// The layer that ray casts ignore.
-    static constexpr int c_ignoreRaycastLayer = 2;
 };
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 // A one-scene run of the game for tests of level objects: the scene is written as JSON into a
 // scratch content folder, loaded by a fresh App with the physics module, and stepped by game time.
+// Components can be adjusted in code after Start() and before the first frame.
 
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/App.h"
+#include "engine/physics/PhysicsModule.h"
 #include "platform/ScratchFolder.h"
 
 namespace vx::test_support {
@@ -24,6 +26,7 @@ public:
         config.contentDir = m_folder.Path() / "content";
         config.dataDir = m_folder.Path() / "data";
         m_app = std::make_unique<App>(config);
+        m_app->AddModule(std::make_unique<PhysicsModule>());
     }
 
     /// Loads the scene; false if it did not load.
@@ -37,7 +40,11 @@ public:
         for (int i = 0; i < count; ++i)
             m_app->Frame(0.02);
     }
-    void Seconds(double seconds) { Steps(static_cast<int>(seconds / 0.02 + 0.5)); }
+    /// Runs `count` frames of `frameSeconds` each.
+    void Frames(double frameSeconds, int count) {
+        for (int i = 0; i < count; ++i)
+            m_app->Frame(frameSeconds);
+    }
 
 private:
     ScratchFolder m_folder;
