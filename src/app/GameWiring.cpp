@@ -94,6 +94,8 @@ bool GameWiring::WireSettings() {
         Debug::LogError("Cannot read the app settings: " + error);
         return false;
     }
+    // Development builds print the extra debug texts (each analytics event, say).
+    Debug::SetDebugBuild(settings->GetBool("/development_build", false));
     Services::Set<AppSettings>(std::move(settings));
     return true;
 }
