@@ -494,8 +494,16 @@ TEST(SqliteKeyValueStoreCrashTest, EveryAcknowledgedWriteSurvivesAKill) {
         } else {
             ReadUntil(child.out, &output, spawned + std::chrono::seconds(10), "ready\n");
             ASSERT_NE(output.find("ready\n"), std::string::npos) << "the writer did not start";
-            ReadUntil(child.out, &output,
-                      std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 15000));
+            // Let a random number of writes be acknowledged, then kill a little later, so the
+            // kill lands in the middle of a write however fast or slow the disk is.
+            const size_t wanted = 1 + rng() % 40;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::count(output.begin(), output.end(), '\n') < static_cast<long>(wanted + 1) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                if (!ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)))
+                    break;
+            }
+            ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000));
         }
         ::kill(child.pid, SIGKILL);
         ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::seconds(10));
