@@ -157,17 +157,44 @@ std::vector<Rigidbody*> Figure::bodies() const {
 
 void Figure::FixedUpdate() {
     if (!m_physics || !m_definition) return;
-    // Bodies enter the simulation at a physics step (and again after a scene load or a switch
-    // of kind); give each new Bullet body the figure's sleeping thresholds once it exists, so
-    // a figure lying on the ground settles instead of trembling.
+    // Bodies and joints enter the simulation at a physics step (and again after a scene load or
+    // a change that rebuilds them); give each new one the figure's settings once it exists:
+    // sleeping thresholds, so a figure lying on the ground settles instead of trembling, and
+    // joint iterations, so launches do not tear the figure apart.
     m_tuned.resize(m_bodies.size(), nullptr);
     const FigureBodySettings& s = m_definition->body();
+    bool newBodies = false;
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* body = m_bodies[i].Get();
         btRigidBody* native = body ? body->nativeBody() : nullptr;
         if (!native || native == m_tuned[i]) continue;
         native->setSleepingThresholds(s.sleepLinear, s.sleepAngular);
+        // Round limbs would otherwise roll on the ground for a long while before sleeping.
+        native->setRollingFriction(s.rollingFriction);
+        native->setSpinningFriction(s.rollingFriction);
         m_tuned[i] = native;
+        newBodies = true;
+    }
+    if (newBodies && !s.selfCollision) {
+        for (size_t i = 0; i < m_tuned.size(); ++i) {
+            for (size_t j = i + 1; j < m_tuned.size(); ++j) {
+                btRigidBody* a = m_tuned[i];
+                btRigidBody* b = m_tuned[j];
+                if (!a || !b) continue;
+                // checkCollideWithOverride is false for a pair already ignored.
+                if (a->checkCollideWithOverride(b)) a->setIgnoreCollisionCheck(b, true);
+                if (b->checkCollideWithOverride(a)) b->setIgnoreCollisionCheck(a, true);
+            }
+        }
+    }
+    m_tunedJoints.resize(m_bones.size(), nullptr);
+    for (size_t i = 0; i < m_bones.size(); ++i) {
+        GameObject* bone = m_bones[i].Get();
+        Joint* joint = bone ? bone->GetComponent<Joint>() : nullptr;
+        btTypedConstraint* native = joint ? joint->nativeConstraint() : nullptr;
+        if (!native || native == m_tunedJoints[i]) continue;
+        native->setOverrideNumSolverIterations(s.jointIterations);
+        m_tunedJoints[i] = native;
     }
 }
 

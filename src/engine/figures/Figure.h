@@ -45,6 +45,7 @@
 #include "engine/figures/FigureDefinition.h"
 
 class btRigidBody;
+class btTypedConstraint;
 
 namespace vx {
 
@@ -90,8 +91,9 @@ private:
     Ref<GameObject> m_root;
     std::vector<Ref<GameObject>> m_bones;
     std::vector<Ref<Rigidbody>> m_bodies;
-    // The Bullet bodies that have been given the figure's sleeping thresholds.
+    // The Bullet bodies and constraints that have been given the figure's settings.
     std::vector<btRigidBody*> m_tuned;
+    std::vector<btTypedConstraint*> m_tunedJoints;
 };
 
 }  // namespace vx

@@ -258,7 +258,9 @@ std::shared_ptr<const FigureDefinition> FigureDefinition::FromJson(const Json& d
             const Json& b = doc["body"];
             std::string where = name + ": body";
             if (!b.is_object()) Fail(where, "expected an object");
-            OnlyKeys(b, {"drag", "angularDrag", "friction", "bounciness", "sleepLinear", "sleepAngular"},
+            OnlyKeys(b,
+                     {"drag", "angularDrag", "friction", "bounciness", "sleepLinear", "sleepAngular",
+                      "jointIterations", "selfCollision", "rollingFriction"},
                      where);
             FigureBodySettings& s = def->m_body;
             s.drag = NumberField(b, "drag", where, s.drag);
@@ -267,10 +269,23 @@ std::shared_ptr<const FigureDefinition> FigureDefinition::FromJson(const Json& d
             s.bounciness = NumberField(b, "bounciness", where, s.bounciness);
             s.sleepLinear = NumberField(b, "sleepLinear", where, s.sleepLinear);
             s.sleepAngular = NumberField(b, "sleepAngular", where, s.sleepAngular);
-            for (float v : {s.drag, s.angularDrag, s.friction, s.sleepLinear, s.sleepAngular})
+            s.rollingFriction = NumberField(b, "rollingFriction", where, s.rollingFriction);
+            for (float v :
+                 {s.drag, s.angularDrag, s.friction, s.sleepLinear, s.sleepAngular, s.rollingFriction})
                 if (v < 0) Fail(where, "values must not be negative");
             if (s.bounciness < 0 || s.bounciness > 1)
                 Fail(where + ": field 'bounciness'", "must lie in 0 to 1");
+            if (b.contains("jointIterations")) {
+                const Json& n = b["jointIterations"];
+                if (!n.is_number_integer() || n.get<int>() < 1 || n.get<int>() > 200)
+                    Fail(where + ": field 'jointIterations'", "expected an integer from 1 to 200");
+                s.jointIterations = n.get<int>();
+            }
+            if (b.contains("selfCollision")) {
+                if (!b["selfCollision"].is_boolean())
+                    Fail(where + ": field 'selfCollision'", "expected true or false");
+                s.selfCollision = b["selfCollision"].get<bool>();
+            }
         }
         const Json& bones = Required(doc, "bones", name);
         if (!bones.is_array()) Fail(name + ": field 'bones'", "expected an array of bones");

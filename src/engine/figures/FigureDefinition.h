@@ -11,7 +11,10 @@
 //    "body": {                                 optional: settings of every bone's rigid body
 //      "drag": 0.05, "angularDrag": 1.0,       per second (see Rigidbody)
 //      "friction": 0.6, "bounciness": 0,       of every bone's collider
-//      "sleepLinear": 0.35, "sleepAngular": 0.6},  m/s and rad/s below which a body may sleep
+//      "sleepLinear": 0.35, "sleepAngular": 0.6,   m/s and rad/s below which a body may sleep
+//      "jointIterations": 40,                solver iterations of the figure's joints per step
+//      "selfCollision": false,               whether the figure's own parts collide
+//      "rollingFriction": 0.03},             resistance of round parts to rolling on a surface
 //    "bones": [
 //      {"name": "hips", "parent": "root",
 //       "position": [0, 0.98, 0],              local position in the parent bone, metres
@@ -109,6 +112,15 @@ struct FigureBodySettings {
     float bounciness = 0.0f;
     float sleepLinear = 0.35f;
     float sleepAngular = 0.6f;
+    /// Solver iterations of each joint per step: a launch jerks the pelvis away from the rest
+    /// of the figure, and the joints must pull it back within the step.
+    int jointIterations = 40;
+    /// Whether parts of the figure that are not jointed together collide with each other. Off
+    /// by default: a fast part's continuous collision sweep would otherwise stop at a
+    /// neighbouring part (the pelvis at a hanging arm) and tear the figure apart at a launch.
+    bool selfCollision = false;
+    /// Rolling and spinning friction of the bodies (times the other surface's friction).
+    float rollingFriction = 0.03f;
 };
 
 class FigureDefinition {
