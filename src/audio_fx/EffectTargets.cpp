@@ -1,0 +1,45 @@
+#include "audio_fx/EffectTargets.h"
+
+#include "engine/GameObject.h"
+
+namespace vx::fx_targets {
+
+bool SetGraphicAlpha(GameObject& object, float alpha) {
+    auto* graphic = object.GetComponent<IGraphicTarget>();
+    if (!graphic) return false;
+    Color c = graphic->color();
+    c.a = alpha;
+    graphic->SetColor(c);
+    return true;
+}
+
+bool SetGroupAlpha(GameObject& object, float alpha) {
+    auto* group = object.GetComponent<IGroupOpacityTarget>();
+    if (!group) return false;
+    group->SetAlpha(alpha);
+    return true;
+}
+
+bool SetLabelText(GameObject& object, const std::string& text) {
+    auto* label = object.GetComponent<ITextTarget>();
+    if (!label) return false;
+    label->SetText(text);
+    return true;
+}
+
+void SetMaterialColor(const MaterialRef& material, const Color& color) {
+    if (material) material->SetColor(color);
+}
+
+void SetMaterialFloat(const MaterialRef& material, const std::string& name, float value) {
+    if (material) material->SetFloat(name, value);
+}
+
+bool ReplaceSpriteTexture(const SpriteRendererRef& renderer, const TextureRef& texture) {
+    auto target = renderer.lock();
+    if (!target || !target->HasSprite() || !texture) return false;
+    target->SetSprite(texture, target->spriteRect(), Vec2(0.5f, 0.5f));
+    return true;
+}
+
+}  // namespace vx::fx_targets
