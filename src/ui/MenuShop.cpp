@@ -1,0 +1,161 @@
+#include "ui/MenuShop.h"
+
+#include <memory>
+
+#include "audio_fx/Effect.h"
+#include "audio_fx/EffectProc.h"
+#include "audio_fx/FxScale.h"
+#include "core/RemoteData.h"
+#include "core/SaveData.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "game/AssetContainer.h"
+#include "services/AdsNetwork.h"
+#include "services/AnalyticsEvents.h"
+#include "ui/CanvasController.h"
+
+namespace vx {
+namespace {
+
+void SetLabel(const Ref<Text>& label, std::string text) {
+    if (Text* t = label.Get()) t->SetText(std::move(text));
+}
+
+// Nothing stays selected: the button just pressed would otherwise keep its highlight.
+void ClearSelection() {
+    GameObject* holder = CurrentWorld().Find("EventSystem");
+    EventSystem* events = holder ? holder->GetComponent<EventSystem>() : nullptr;
+    if (!events) events = EventSystem::current();
+    if (events) events->SetSelectedGameObject(nullptr);
+}
+
+}  // namespace
+
+static const bool s_registered = Registry::Type<MenuShop>("MenuShop")
+                                     .Base<CanvasFunctions>()
+                                     .Field("m_bntItems", &MenuShop::m_bntItems)
+                                     .Field("m_txtCoinsAmount", &MenuShop::m_txtCoinsAmount)
+                                     .Field("m_bthFreeCoins", &MenuShop::m_bthFreeCoins)
+                                     .Field("m_txtFreeCoins", &MenuShop::m_txtFreeCoins)
+                                     .Handler("OnClickFreeCoins", &MenuShop::OnClickFreeCoins)
+                                     .Handler("OnClickCloseMenu", &MenuShop::OnClickCloseMenu)
+                                     .Handler("onClickDiamondsBuy", &MenuShop::onClickDiamondsBuy)
+                                     .Handler("onPurchaseSuccess", &MenuShop::onPurchaseSuccess)
+                                     .Done();
+
+void MenuShop::Awake() {
+    const AssetContainer* assets = AssetContainer::Instance();
+    for (size_t n = 0; n < m_bntItems.size(); ++n) {
+        BuyItemButton* button = m_bntItems[n].itemButton.Get();
+        if (!button) {
+            Debug::LogWarning("MenuShop: slot " + std::to_string(n) + " has no button");
+            continue;
+        }
+        const int num = static_cast<int>(n);
+        if (!assets || n >= assets->buttonSkins.size()) {
+            Debug::LogWarning("MenuShop: no skin catalogue entry for slot " + std::to_string(n));
+            button->SetButtonSkin(num, GetPrice(num), "", "", "", "");
+            continue;
+        }
+        const SkinButton& skin = assets->buttonSkins[n];
+        button->SetButtonSkin(num, GetPrice(num), skin.skinName, skin.skinPicture, skin.skinPictureSmall,
+                              skin.skinButtonFrame);
+    }
+}
+
+void MenuShop::Start() {
+    GetShopMask();
+    UpdateData();
+    PlayRipple();
+}
+
+void MenuShop::OnEnable() {
+    AnalyticsEvents::OnClickShopOpen();
+}
+
+void MenuShop::OnDisable() {
+    AnalyticsEvents::OnClickShopClose();
+}
+
+void MenuShop::OnMenuShow() {
+    GetShopMask();
+    UpdateData();
+    PlayRipple();
+}
+
+std::vector<bool> MenuShop::ParseMask(const std::string& text, size_t count) {
+    std::vector<bool> mask(count, false);
+    for (size_t n = 0; n < count && n < text.size(); ++n)
+        mask[n] = text[n] == '1';
+    return mask;
+}
+
+std::string MenuShop::MaskText(const std::vector<bool>& mask) {
+    std::string text;
+    text.reserve(mask.size());
+    for (bool owned : mask)
+        text += owned ? '1' : '0';
+    return text;
+}
+
+void MenuShop::GetShopMask() {
+    m_shopMask = ParseMask(SaveData::ShopMask(), m_bntItems.size());
+}
+
+void MenuShop::SetShopMask(int skinToOpen) {
+    if (m_shopMask.size() != m_bntItems.size()) m_shopMask.resize(m_bntItems.size(), false);
+    if (skinToOpen >= 0 && static_cast<size_t>(skinToOpen) < m_shopMask.size())
+        m_shopMask[static_cast<size_t>(skinToOpen)] = true;
+    else
+        Debug::LogWarning("MenuShop: no slot " + std::to_string(skinToOpen) + " to open");
+    SaveData::SetShopMask(MaskText(m_shopMask));
+}
+
+void MenuShop::UpdateData() {
+    if (m_shopMask.size() != m_bntItems.size()) m_shopMask.resize(m_bntItems.size(), false);
+    const int worn = SaveData::Skin();
+    for (size_t n = 0; n < m_bntItems.size(); ++n) {
+        BuyItemButton* button = m_bntItems[n].itemButton.Get();
+        if (!button) continue;
+        const int num = static_cast<int>(n);
+        button->SetData(num, GetPrice(num), m_shopMask[n], num == worn);
+        button->UpdateButton();
+    }
+    SetLabel(m_txtCoinsAmount, std::to_string(SaveData::Coins()));
+    SetLabel(m_txtFreeCoins, std::to_string(RemoteData::CoinsPerAds()));
+    if (CanvasController* canvas = CanvasController::Instance.Get()) canvas->UpdateData();
+}
+
+int MenuShop::GetPrice(int index) {
+    return RemoteData::SkinPriceStart() + RemoteData::SkinPriceStep() * (index - 1);
+}
+
+void MenuShop::OnClickFreeCoins() {
+    StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this](bool watched) {
+        if (!watched) return;
+        SaveData::SetCoins(SaveData::Coins() + RemoteData::CoinsPerAds());
+        UpdateData();
+    }));
+    UpdateData();
+    ClearSelection();
+}
+
+void MenuShop::onPurchaseSuccess(const std::string&) {
+    Invoke(
+        "UpdateData", [this] { UpdateData(); }, 0.1f);
+}
+
+void MenuShop::PlayRipple() {
+    for (size_t n = 0; n < m_bntItems.size(); ++n) {
+        BuyItemButton* button = m_bntItems[n].itemButton.Get();
+        if (!button) continue;
+        EffectProc* proc = EffectProc::GetProc(&button->gameObject());
+        proc->ClearEffects();
+        proc->Add<Effect>(0.1f * static_cast<float>(n), false);
+        proc->Add<FxScale>(1.0f, 1.2f, 0.1f, false);
+        proc->Add<FxScale>(1.2f, 1.0f, 0.1f, false);
+    }
+}
+
+}  // namespace vx
