@@ -1,0 +1,41 @@
+#include "engine/ui/RawImage.h"
+
+#include "engine/Registry.h"
+
+namespace vx {
+namespace {
+
+const bool s_registered = Registry::Type<RawImage>("RawImage")
+                              .Base<Graphic>()
+                              .Field("texture", &RawImage::m_texture)
+                              .Field("uvRect", &RawImage::m_uvRect)
+                              .Done();
+
+}  // namespace
+
+void RawImage::SetRenderTexture(std::shared_ptr<RenderTexture> texture) {
+    m_renderTexture = std::move(texture);
+    m_renderTextureView.reset();
+    if (m_renderTexture) m_texture.reset();
+}
+
+void RawImage::Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) {
+    if (m_renderTexture) {
+        // The GL name appears once the renderer has drawn into the target.
+        if (!m_renderTexture->glTexture()) return;
+        if (!m_renderTextureView)
+            m_renderTextureView = UiTexture::External(0, m_renderTexture->width(), m_renderTexture->height());
+        if (m_renderTextureView->externalTexture() != m_renderTexture->glTexture())
+            m_renderTextureView->SetExternalTexture(m_renderTexture->glTexture(), m_renderTexture->width(),
+                                                    m_renderTexture->height());
+        list.AddQuad(frame, frame.min, frame.max, {m_uvRect.x, m_uvRect.y},
+                     {m_uvRect.x + m_uvRect.z, m_uvRect.y + m_uvRect.w}, FinalColor(groupAlpha),
+                     m_renderTextureView);
+        return;
+    }
+    // Without a texture the common model draws the tint colour over the widget: so do we.
+    list.AddQuad(frame, frame.min, frame.max, {m_uvRect.x, m_uvRect.y},
+                 {m_uvRect.x + m_uvRect.z, m_uvRect.y + m_uvRect.w}, FinalColor(groupAlpha), m_texture);
+}
+
+}  // namespace vx

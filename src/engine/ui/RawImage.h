@@ -1,0 +1,34 @@
+#pragma once
+// Shows a whole texture (or the part of it in `uvRect`: x, y, width, height in texture
+// coordinates) stretched over the widget, tinted by `color`: a picture file, a video frame, or a
+// render texture that a camera draws into (`SetRenderTexture`).
+
+#include <memory>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTexture.h"
+
+namespace vx {
+
+class RawImage : public Graphic {
+public:
+    const std::shared_ptr<const UiTexture>& texture() const { return m_texture; }
+    void SetTexture(std::shared_ptr<const UiTexture> texture) { m_texture = std::move(texture); }
+    /// Shows what a camera draws into `texture` (nothing until the renderer has drawn into it).
+    void SetRenderTexture(std::shared_ptr<RenderTexture> texture);
+    const std::shared_ptr<RenderTexture>& renderTexture() const { return m_renderTexture; }
+    Vec4 uvRect() const { return m_uvRect; }
+    void SetUvRect(Vec4 rect) { m_uvRect = rect; }
+
+    void Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) override;
+
+    std::shared_ptr<const UiTexture> m_texture;
+    Vec4 m_uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+
+private:
+    std::shared_ptr<RenderTexture> m_renderTexture;
+    std::shared_ptr<UiTexture> m_renderTextureView;
+};
+
+}  // namespace vx
