@@ -137,6 +137,10 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsItsRoutinesGoing) {
     host->SetEnabled(false);
     game.Frames(2);
     EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(alive);
+    // The routine points at this test's locals: end it while they are still there.
+    host->StopAllRoutines();
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(RoutineTest, RoutineOnAnInactiveObjectDoesNotStart) {
