@@ -140,6 +140,7 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsItsRoutinesGoing) {
     EXPECT_TRUE(alive);
     // The routine points at this test's locals: end it while they are still there.
     host->StopAllRoutines();
+    game.Frames(1);
     EXPECT_FALSE(alive);
 }
 
