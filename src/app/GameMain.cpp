@@ -6,7 +6,12 @@
 #include <system_error>
 
 #include "app/GameWiring.h"
+#include "app/WindowRun.h"
 #include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
+#include "platform/AppSettings.h"
+#include "platform/Services.h"
 
 namespace vx {
 
@@ -19,10 +24,17 @@ int RunGame(const LaunchOptions& options) {
         std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
         return 1;
     }
+    if (!options.headless) {
+        std::string why;
+        if (!StartVideo(&why)) {
+            std::cerr << why << "\nTo play without a window, run with --headless (see --help).\n";
+            return 1;
+        }
+    }
     AppConfig config;
     config.contentDir = options.contentDir;
     config.dataDir = options.dataDir;
-    config.headless = true;
+    config.headless = options.headless;
     config.frameTime = options.frameTime;
     config.seed = options.seed;
     config.maxSeconds = options.maxSeconds;
@@ -30,11 +42,37 @@ int RunGame(const LaunchOptions& options) {
     config.traceFile = options.traceFile;
     int code = 0;
     {
+        // The window outlives the app: the renderer's GL objects go with the app's modules.
+        std::unique_ptr<GameWindow> window;
         App app(config);
         GameWiring wiring(app, options);
         if (!wiring.Wire()) return 1;
-        code = app.RunHeadless();
+        const AppSettings* settings = Services::Get<AppSettings>();
+        const int width = settings ? settings->GetInt("/window/width", 540) : 540;
+        const int height = settings ? settings->GetInt("/window/height", 960) : 960;
+        if (options.headless) {
+            Screen::SetSize(width, height);
+            app.AddModule(std::make_unique<RenderModule>());
+            if (!options.screenshotFile.empty())
+                Debug::LogWarning("--screenshot needs the window; no picture is taken in a headless run");
+            code = app.RunHeadless();
+        } else {
+            std::string error;
+            window = GameWindow::Open("Vostrelanix", width, height, &error);
+            if (!window) {
+                std::cerr << error << "\nTo play without a window, run with --headless (see --help).\n";
+                app.Shutdown();
+                code = 1;
+            } else {
+                WindowRunOptions run;
+                run.maxSeconds = options.maxSeconds;
+                run.screenshotFile = options.screenshotFile;
+                run.screenshotAfterSeconds = options.screenshotAfterSeconds;
+                code = RunWindowed(app, *window, run);
+            }
+        }
     }
+    if (!options.headless) StopVideo();
     return code;
 }
 
@@ -42,11 +80,6 @@ int GameMain(int argc, char** argv) {
     int exitCode = 0;
     auto options = ParseLaunchOptions(argc, argv, &exitCode);
     if (!options) return exitCode;
-    if (!options->headless) {
-        std::cerr << "The game window is not built yet: running headless (see --help for the options).\n";
-        options->headless = true;
-        if (options->maxSeconds <= 0 && options->scriptFile.empty()) options->maxSeconds = 10;
-    }
     return RunGame(*options);
 }
 

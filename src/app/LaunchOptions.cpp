@@ -34,6 +34,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     cli.add_option("--frame-time", o.frameTime, "Seconds per frame in a headless run")->check(CLI::Range(0.001, 0.5));
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_flag("--quiet", o.quiet, "Print only warnings and errors");
+    std::string screenshot;
+    auto* shotOpt = cli.add_option("--screenshot", screenshot, "Write a PNG of the window to this file");
+    cli.add_option("--after-seconds", o.screenshotAfterSeconds, "Seconds of game time before the screenshot (default 1)")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shotOpt);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -46,6 +51,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     o.remoteFile = remote;
     o.scriptFile = script;
     o.traceFile = trace;
+    o.screenshotFile = screenshot;
     if (!clock.empty()) o.clock = clock;
     if (*levelOpt) o.level = level;
     *exitCode = 0;

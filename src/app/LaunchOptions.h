@@ -26,6 +26,9 @@ struct LaunchOptions {
     double frameTime = 1.0 / 60.0;
     uint64_t seed = 1;
     bool quiet = false;
+    /// With the window: a PNG of the window written here after `screenshotAfterSeconds` of game time.
+    std::filesystem::path screenshotFile;
+    double screenshotAfterSeconds = 1.0;
 };
 
 /// Parses argv; returns nullopt after printing help or an error (exit code in `exitCode`).

@@ -1,0 +1,524 @@
+#include "engine/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/Log.h"
+#include "engine/render/Texture.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace vx {
+
+namespace {
+
+const char* c_meshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in vec4 i_color;
+uniform mat4 u_viewProjection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = transpose(inverse(mat3(i_model))) * a_normal;
+    v_uv = a_uv;
+    v_color = i_color;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* c_meshFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform int u_shadow;
+uniform vec3 u_eye;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientEquator;
+uniform vec3 u_ambientGround;
+uniform int u_fog;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform vec3 u_fogColor;
+uniform sampler2D u_texture;
+out vec4 o_color;
+float FogFactor(float distance) {
+    if (u_fog == 0) return 0.0;
+    if (u_fogEnd <= u_fogStart) return distance >= u_fogEnd ? 1.0 : 0.0;
+    return clamp((distance - u_fogStart) / (u_fogEnd - u_fogStart), 0.0, 1.0);
+}
+void main() {
+    float fog = FogFactor(length(v_world - u_eye));
+    if (u_shadow != 0) {
+        float r = length(v_uv * 2.0 - 1.0);
+        float a = v_color.a * (1.0 - smoothstep(0.25, 1.0, r)) * (1.0 - fog);
+        o_color = vec4(0.0, 0.0, 0.0, a);
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    float up = clamp(n.y, -1.0, 1.0);
+    vec3 ambient = up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+    vec4 albedo = v_color * texture(u_texture, v_uv);
+    vec3 lit = albedo.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDirection), 0.0));
+    o_color = vec4(mix(lit, u_fogColor, fog), albedo.a);
+}
+)";
+
+// A triangle that covers the screen; each pixel finds its view direction from the inverse of
+// the camera's matrices.
+const char* c_skyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* c_skyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverseViewProjection;
+uniform vec3 u_eye;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+out vec4 o_color;
+void main() {
+    vec4 far = u_inverseViewProjection * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_eye);
+    vec3 color = dir.y >= 0.0 ? mix(u_horizon, u_top, pow(dir.y, 0.6))
+                              : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.5));
+    o_color = vec4(color, 1.0);
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, std::string* error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        if (error) *error = std::string("a shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        if (error) *error = std::string("a shader program does not link: ") + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLint Loc(unsigned program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+void SetVec3(unsigned program, const char* name, const Vec3& v) {
+    glUniform3f(Loc(program, name), v.x, v.y, v.z);
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer());
+    if (!renderer->Init(error)) return nullptr;
+    return renderer;
+}
+
+bool GlRenderer::Init(std::string* error) {
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        if (error)
+            *error = "OpenGL 3.3 is not available (this context offers " +
+                     std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+    m_meshProgram = Link(c_meshVertex, c_meshFragment, error);
+    if (!m_meshProgram) return false;
+    m_skyProgram = Link(c_skyVertex, c_skyFragment, error);
+    if (!m_skyProgram) return false;
+    glGenBuffers(1, &m_instanceBuffer);
+    glGenVertexArrays(1, &m_skyVao);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, m] : m_meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [key, t] : m_textures)
+        glDeleteTextures(1, &t.texture);
+    for (auto& [key, t] : m_targets) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        if (auto source = t.source.lock()) source->SetGlTexture(0);
+    }
+    if (m_white) glDeleteTextures(1, &m_white);
+    if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
+    if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
+    if (m_meshProgram) glDeleteProgram(m_meshProgram);
+    if (m_skyProgram) glDeleteProgram(m_skyProgram);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::Mesh(const MeshKey& key) {
+    auto it = m_meshes.find(key);
+    if (it != m_meshes.end()) return it->second;
+    const MeshData& data = MeshLibrary::Get(key);
+    GpuMesh m;
+    m.indexCount = static_cast<int>(data.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    // Per-instance attributes come from the shared instance buffer, refilled for every batch.
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    for (int column = 0; column < 4; ++column) {
+        GLuint location = 3 + static_cast<GLuint>(column);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              reinterpret_cast<void*>(offsetof(DrawInstance, model) + sizeof(Vec4) * column));
+        glVertexAttribDivisor(location, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                          reinterpret_cast<void*>(offsetof(DrawInstance, color)));
+    glVertexAttribDivisor(7, 1);
+    glBindVertexArray(0);
+    return m_meshes.emplace(key, m).first->second;
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const Texture>& texture) {
+    if (!texture) return m_white;
+    GpuTexture& gpu = m_textures[texture.get()];
+    if (gpu.source.expired() || gpu.source.lock() != texture) {
+        if (gpu.texture) glDeleteTextures(1, &gpu.texture);
+        gpu = GpuTexture{};
+        gpu.source = texture;
+    }
+    if (!gpu.texture) {
+        glGenTextures(1, &gpu.texture);
+        glBindTexture(GL_TEXTURE_2D, gpu.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    if (gpu.revision != texture->revision()) {
+        glBindTexture(GL_TEXTURE_2D, gpu.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texture->pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        gpu.revision = texture->revision();
+    }
+    return gpu.texture;
+}
+
+bool GlRenderer::BindTarget(const std::shared_ptr<RenderTexture>& target) {
+    if (!target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
+    GpuTarget& t = m_targets[target->id()];
+    if (!t.framebuffer) {
+        t.source = target;
+        t.width = target->width();
+        t.height = target->height();
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+        glGenFramebuffers(1, &t.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Debug::LogError("A render texture of " + std::to_string(t.width) + "x" +
+                            std::to_string(t.height) + " cannot be drawn into; its camera draws nothing");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+        target->SetGlTexture(t.color);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    return true;
+}
+
+void GlRenderer::ReleaseUnused() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_targets.begin(); it != m_targets.end();) {
+        if (it->second.source.expired()) {
+            glDeleteFramebuffers(1, &it->second.framebuffer);
+            glDeleteTextures(1, &it->second.color);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = m_targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::DrawInstances(const MeshKey& mesh, const std::vector<DrawInstance>& instances) {
+    if (instances.empty()) return;
+    const GpuMesh& m = Mesh(mesh);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(m.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(instances.size()));
+}
+
+void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
+    if (!BindTarget(pass.target)) return;
+    int width = pass.target ? pass.width : frame.width;
+    int height = pass.target ? pass.height : frame.height;
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The meshes wind clockwise on screen for front faces (see Mesh.h).
+    glFrontFace(GL_CW);
+
+    const glm::mat4 viewProjection = pass.projection * pass.view;
+    const SceneLighting& light = frame.lighting;
+    switch (pass.clear) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    if (pass.clear == CameraClearFlags::Skybox) {
+        glUseProgram(m_skyProgram);
+        glm::mat4 inverse = glm::inverse(viewProjection);
+        glUniformMatrix4fv(Loc(m_skyProgram, "u_inverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        SetVec3(m_skyProgram, "u_eye", pass.eye);
+        SetVec3(m_skyProgram, "u_top", light.sky.top);
+        SetVec3(m_skyProgram, "u_horizon", light.sky.horizon);
+        SetVec3(m_skyProgram, "u_ground", light.sky.ground);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(m_skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+
+    const unsigned p = m_meshProgram;
+    glUseProgram(p);
+    glUniformMatrix4fv(Loc(p, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    SetVec3(p, "u_eye", pass.eye);
+    SetVec3(p, "u_lightDirection", light.lightDirection);
+    SetVec3(p, "u_lightColor", light.lightColor);
+    SetVec3(p, "u_ambientSky", light.ambientSky);
+    SetVec3(p, "u_ambientEquator", light.ambientEquator);
+    SetVec3(p, "u_ambientGround", light.ambientGround);
+    glUniform1i(Loc(p, "u_fog"), light.fog ? 1 : 0);
+    glUniform1f(Loc(p, "u_fogStart"), light.fogStart);
+    glUniform1f(Loc(p, "u_fogEnd"), light.fogEnd);
+    SetVec3(p, "u_fogColor", light.fogColor);
+    glUniform1i(Loc(p, "u_texture"), 0);
+    glUniform1i(Loc(p, "u_shadow"), 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    bool shadowsDone = false;
+    auto drawShadows = [&] {
+        shadowsDone = true;
+        if (pass.shadows.empty()) return;
+        glUniform1i(Loc(p, "u_shadow"), 1);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glBindTexture(GL_TEXTURE_2D, m_white);
+        DrawInstances(MeshKey{MeshKind::Plane}, pass.shadows);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glUniform1i(Loc(p, "u_shadow"), 0);
+    };
+    for (const DrawBatch& batch : pass.batches) {
+        if (batch.transparent && !shadowsDone) drawShadows();
+        if (batch.transparent) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+        DrawInstances(batch.mesh, batch.instances);
+    }
+    if (!shadowsDone) drawShadows();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) {
+    ReleaseUnused();
+    m_screenWidth = frame.width;
+    m_screenHeight = frame.height;
+    bool screenDrawn = false;
+    for (const CameraPass& pass : frame.passes) {
+        DrawPass(frame, pass);
+        if (!pass.target) screenDrawn = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    if (!screenDrawn) {
+        // No camera draws to the screen: black, as a frame with nothing to show.
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (overlays.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const RenderOverlay& overlay : overlays)
+        overlay(frame.width, frame.height);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+bool GlRenderer::WriteScreenshot(const std::filesystem::path& file, std::string* error) {
+    const int w = m_screenWidth, h = m_screenHeight;
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "nothing has been drawn yet";
+        return false;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom to top, a PNG's top to bottom.
+    const size_t row = static_cast<size_t>(w) * 3;
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
+                    pixels.data() + static_cast<size_t>(h - 1 - y) * row, row);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // Written beside the target and renamed over it, so that a reader never sees half a picture.
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    if (!stbi_write_png(partial.string().c_str(), w, h, 3, flipped.data(), static_cast<int>(row))) {
+        std::filesystem::remove(partial, ec);
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        if (error) *error = "cannot write " + file.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels(const RenderTexture& texture) {
+    auto it = m_targets.find(texture.id());
+    if (it == m_targets.end() || !it->second.framebuffer) return {};
+    std::vector<uint8_t> pixels(static_cast<size_t>(it->second.width) *
+                                static_cast<size_t>(it->second.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, it->second.width, it->second.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return pixels;
+}
+
+}  // namespace vx

@@ -1,0 +1,68 @@
+#pragma once
+// The OpenGL 3.3 core renderer. Create it with the window's context current; it must be
+// destroyed while that context still exists. Meshes are uploaded on first use and kept;
+// textures on first use and after each Touch; render textures get a framebuffer the first time a
+// camera draws into them. GPU copies of textures that are gone are released at the next frame.
+//
+// Lighting per pixel: albedo × (ambient by the normal + main light × max(0, n·l)), then linear
+// fog by the distance from the eye. The sky is a gradient drawn behind everything.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Renderer.h"
+
+namespace vx {
+
+class GlRenderer final : public Renderer {
+public:
+    /// Null with the reason if the current context cannot run the renderer (no OpenGL 3.3, a
+    /// shader that does not compile).
+    static std::unique_ptr<GlRenderer> Create(std::string* error);
+    ~GlRenderer() override;
+
+    void Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) override;
+    bool WriteScreenshot(const std::filesystem::path& file, std::string* error) override;
+    bool draws() const override { return true; }
+
+    /// Reads back a render texture's pixels (RGBA, rows bottom to top); empty if it has none.
+    std::vector<uint8_t> ReadPixels(const RenderTexture& texture);
+
+private:
+    GlRenderer() = default;
+    bool Init(std::string* error);
+
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int indexCount = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<const Texture> source;
+        unsigned texture = 0;
+        uint64_t revision = 0;
+    };
+    struct GpuTarget {
+        std::weak_ptr<RenderTexture> source;
+        unsigned framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+
+    const GpuMesh& Mesh(const MeshKey& key);
+    unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
+    bool BindTarget(const std::shared_ptr<RenderTexture>& target);
+    void ReleaseUnused();
+    void DrawPass(const RenderFrame& frame, const CameraPass& pass);
+    void DrawInstances(const MeshKey& mesh, const std::vector<DrawInstance>& instances);
+
+    unsigned m_meshProgram = 0, m_skyProgram = 0;
+    unsigned m_instanceBuffer = 0, m_skyVao = 0, m_white = 0;
+    std::map<MeshKey, GpuMesh> m_meshes;
+    std::unordered_map<const Texture*, GpuTexture> m_textures;
+    std::unordered_map<uint64_t, GpuTarget> m_targets;
+    int m_screenWidth = 0, m_screenHeight = 0;
+};
+
+}  // namespace vx

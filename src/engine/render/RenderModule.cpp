@@ -1,0 +1,344 @@
+#include "engine/render/RenderModule.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/figures/Figure.h"
+#include "engine/figures/MeshShape.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+
+namespace vx {
+
+namespace {
+
+Vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+// One thing to draw this frame, before it is sorted into the cameras' batches.
+struct Drawable {
+    MeshKey mesh;
+    std::shared_ptr<const Texture> texture;
+    DrawInstance instance;
+    int layer = 0;
+};
+
+struct ShadowDisc {
+    DrawInstance instance;
+    int layer = 0;
+};
+
+// The mesh and its scale in the object's local space for a primitive of `size`.
+std::pair<MeshKey, Vec3> MeshAndScale(MeshKind kind, const Vec3& size) {
+    switch (kind) {
+        case MeshKind::Box:
+            return {MeshKey{MeshKind::Box}, size};
+        case MeshKind::Sphere:
+            return {MeshKey{MeshKind::Sphere}, Vec3(size.x)};
+        case MeshKind::Capsule: {
+            float diameter = size.x;
+            MeshKey key = MeshKey::Capsule(diameter > 0 ? size.y / diameter : 1.0f);
+            return {key, Vec3(diameter)};
+        }
+        case MeshKind::Cylinder:
+            return {MeshKey{MeshKind::Cylinder}, Vec3(size.x, size.y, size.x)};
+        case MeshKind::Plane:
+            return {MeshKey{MeshKind::Plane}, Vec3(size.x, 1.0f, size.z)};
+    }
+    return {MeshKey{MeshKind::Box}, size};
+}
+
+MeshKind FromPrimitive(PrimitiveKind kind) {
+    switch (kind) {
+        case PrimitiveKind::Box:
+            return MeshKind::Box;
+        case PrimitiveKind::Sphere:
+            return MeshKind::Sphere;
+        case PrimitiveKind::Capsule:
+            return MeshKind::Capsule;
+        case PrimitiveKind::Cylinder:
+            return MeshKind::Cylinder;
+    }
+    return MeshKind::Box;
+}
+
+glm::mat4 Trs(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) *
+           glm::scale(glm::mat4(1.0f), scale);
+}
+
+// The pelvis of a figure that shows meshes (the invisible physical ragdoll casts no shadow: the
+// skin that copies it does).
+GameObject* ShownPelvis(const Figure& figure) {
+    GameObject* pelvis = figure.bone("hips");
+    if (!pelvis) {
+        auto bones = figure.bones();
+        if (bones.empty()) return nullptr;
+        pelvis = bones.front();
+    }
+    if (!pelvis || !pelvis->activeInHierarchy()) return nullptr;
+    for (MeshShape* shape : figure.gameObject().GetComponentsInChildren<MeshShape>())
+        if (shape->enabled()) return pelvis;
+    return nullptr;
+}
+
+bool InHierarchyOf(const Transform* t, const Transform& root) {
+    for (; t; t = t->parent())
+        if (t == &root) return true;
+    return false;
+}
+
+// The ground under `from`: the first static or kinematic surface below, past the moving bodies
+// (the figures' own limbs) and the caster's own colliders.
+bool GroundBelow(const Vec3& from, const Transform& caster, float maxDistance, RaycastHit& ground) {
+    Vec3 origin = from;
+    float travelled = 0;
+    for (int i = 0; i < 8 && travelled < maxDistance; ++i) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, Vec3(0, -1, 0), maxDistance - travelled, hit,
+                              Physics::c_defaultRaycastLayers, false))
+            return false;
+        travelled += hit.distance;
+        bool moving = hit.rigidbody && !hit.rigidbody->isKinematic();
+        if (!moving && !InHierarchyOf(hit.transform, caster)) {
+            ground = hit;
+            ground.distance = travelled;
+            return true;
+        }
+        constexpr float c_skip = 0.01f;
+        origin = hit.point + Vec3(0, -c_skip, 0);
+        travelled += c_skip;
+    }
+    return false;
+}
+
+}  // namespace
+
+RenderModule::RenderModule(std::unique_ptr<Renderer> renderer)
+    : m_renderer(renderer ? std::move(renderer) : std::make_unique<NullRenderer>()) {
+}
+
+RenderModule::~RenderModule() = default;
+
+RenderModule* RenderModule::Current() {
+    App* app = App::Current();
+    return app ? app->GetModule<RenderModule>() : nullptr;
+}
+
+int RenderModule::AddOverlay(RenderOverlay overlay) {
+    int id = m_nextOverlay++;
+    m_overlays.emplace_back(id, std::move(overlay));
+    return id;
+}
+
+void RenderModule::RemoveOverlay(int id) {
+    std::erase_if(m_overlays, [id](const auto& entry) { return entry.first == id; });
+}
+
+float RenderModule::InterpolationAlpha(double time, double fixedTime, float fixedDelta) {
+    if (!(fixedDelta > 0)) return 1.0f;
+    return std::clamp(static_cast<float>((time - fixedTime) / fixedDelta), 0.0f, 1.0f);
+}
+
+void RenderModule::OnStart(App&) {
+    m_poses.clear();
+}
+
+RenderModule::Pose RenderModule::PoseOf(const Transform& t) {
+    return Pose{t.position(), t.rotation(), t.lossyScale()};
+}
+
+std::vector<Transform*> RenderModule::TrackedTransforms() const {
+    std::vector<Transform*> out;
+    App* app = App::Current();
+    if (!app) return out;
+    World& world = app->world();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
+        out.push_back(&r->transform());
+    for (MeshShape* s : world.FindObjectsOfType<MeshShape>())
+        out.push_back(&s->transform());
+    for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
+        out.push_back(&s->transform());
+    for (Figure* f : world.FindObjectsOfType<Figure>())
+        if (GameObject* pelvis = ShownPelvis(*f)) out.push_back(&pelvis->transform());
+    return out;
+}
+
+void RenderModule::OnPhysicsStep(float) {
+    std::unordered_map<const Transform*, PoseRecord> next;
+    next.reserve(m_poses.size());
+    for (Transform* t : TrackedTransforms()) {
+        if (next.count(t)) continue;
+        PoseRecord record;
+        GameObject& go = t->gameObject();
+        record.object = &go;
+        record.current = PoseOf(*t);
+        auto old = m_poses.find(t);
+        // The same object as at the last step (not a new one at a reused address).
+        record.previous =
+            (old != m_poses.end() && old->second.object.Get() == &go) ? old->second.current : record.current;
+        Rigidbody* body = go.GetComponentInParent<Rigidbody>();
+        record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
+        next.emplace(t, std::move(record));
+    }
+    m_poses = std::move(next);
+}
+
+void RenderModule::OnSceneUnloading() {
+    m_poses.clear();
+}
+
+RenderModule::Pose RenderModule::DrawPose(const Transform& t, float alpha) const {
+    Pose now = PoseOf(t);
+    auto it = m_poses.find(&t);
+    if (it == m_poses.end() || !it->second.interpolate || it->second.object.Get() != &t.gameObject())
+        return now;
+    const PoseRecord& r = it->second;
+    if (!(now == r.current)) return now;  // moved since the step: drawn where it is
+    return Pose{math::Lerp(r.previous.position, r.current.position, alpha),
+                math::Nlerp(r.previous.rotation, r.current.rotation, alpha),
+                math::Lerp(r.previous.scale, r.current.scale, alpha)};
+}
+
+RenderFrame RenderModule::BuildFrame() const {
+    RenderFrame frame;
+    frame.width = Screen::width();
+    frame.height = Screen::height();
+
+    SceneLighting& light = frame.lighting;
+    if (GameObject* carrier = RenderSettings::mainLightObject())
+        light.lightDirection = math::Normalized(carrier->transform().forward());
+    if (glm::length(light.lightDirection) < 0.5f) light.lightDirection = Vec3(0, -1, 0);
+    light.lightColor = Rgb(RenderSettings::mainLightColor()) * RenderSettings::mainLightIntensity();
+    switch (RenderSettings::ambientMode()) {
+        case AmbientMode::Skybox:
+            light.ambientSky = light.sky.top * c_skyAmbientShare;
+            light.ambientEquator = light.sky.horizon * c_skyAmbientShare;
+            light.ambientGround = light.sky.ground * c_skyAmbientShare;
+            break;
+        case AmbientMode::Trilight:
+            light.ambientSky = Rgb(RenderSettings::ambientSkyColor());
+            light.ambientEquator = Rgb(RenderSettings::ambientEquatorColor());
+            light.ambientGround = Rgb(RenderSettings::ambientGroundColor());
+            break;
+        case AmbientMode::Flat:
+            light.ambientSky = light.ambientEquator = light.ambientGround =
+                Rgb(RenderSettings::ambientSkyColor());
+            break;
+    }
+    light.fog = RenderSettings::fog();
+    light.fogStart = RenderSettings::fogStartDistance();
+    light.fogEnd = RenderSettings::fogEndDistance();
+    light.fogColor = Rgb(RenderSettings::fogColor());
+
+    App* app = App::Current();
+    if (!app) return frame;
+    World& world = app->world();
+    const float alpha = InterpolationAlpha(Time::time(), Time::fixedTime(), Time::fixedDeltaTime());
+
+    std::vector<Drawable> drawables;
+    auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
+                   const Color& color, std::shared_ptr<const Texture> texture) {
+        Pose pose = DrawPose(c.transform(), alpha);
+        auto [key, scale] = MeshAndScale(kind, size);
+        Drawable d;
+        d.mesh = key;
+        d.texture = std::move(texture);
+        d.instance.model = Trs(pose.position, pose.rotation, pose.scale) *
+                           glm::translate(glm::mat4(1.0f), center) * glm::scale(glm::mat4(1.0f), scale);
+        d.instance.color = Vec4(color.r, color.g, color.b, color.a);
+        d.layer = c.gameObject().layer();
+        drawables.push_back(std::move(d));
+    };
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
+        add(*r, r->mesh, r->size, r->center, r->color, r->texture);
+    for (MeshShape* s : world.FindObjectsOfType<MeshShape>())
+        add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
+
+    // Blob shadows: a soft disc on the ground below each caster, larger and fainter with height.
+    std::vector<ShadowDisc> discs;
+    auto addShadow = [&](const Transform& t, const Transform& caster, float radius, float maxDistance,
+                         float strength) {
+        if (!(radius > 0) || !(maxDistance > 0) || !(strength > 0)) return;
+        Vec3 from = DrawPose(t, alpha).position;
+        RaycastHit hit;
+        if (!GroundBelow(from, caster, maxDistance, hit)) return;
+        float height = hit.distance / maxDistance;
+        Vec3 normal = math::Normalized(hit.normal);
+        if (glm::length(normal) < 0.5f) normal = Vec3(0, 1, 0);
+        float diameter = radius * 2.0f * (1.0f + height);
+        ShadowDisc disc;
+        disc.instance.model = Trs(hit.point + normal * 0.015f, glm::rotation(Vec3(0, 1, 0), normal),
+                                  Vec3(diameter, 1.0f, diameter));
+        disc.instance.color = Vec4(0, 0, 0, std::clamp(strength * (1.0f - height), 0.0f, 1.0f));
+        disc.layer = t.gameObject().layer();
+        discs.push_back(disc);
+    };
+    for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
+        addShadow(s->transform(), s->transform(), s->radius, s->maxDistance, s->strength);
+    for (Figure* f : world.FindObjectsOfType<Figure>())
+        if (GameObject* pelvis = ShownPelvis(*f))
+            addShadow(pelvis->transform(), f->transform(), 0.35f, 8.0f, 0.45f);
+
+    std::vector<Camera*> cameras = world.FindObjectsOfType<Camera>();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        bool screenA = !a->targetTexture, screenB = !b->targetTexture;
+        if (screenA != screenB) return !screenA;
+        return a->depth < b->depth;
+    });
+    for (Camera* camera : cameras) {
+        CameraPass pass;
+        pass.target = camera->targetTexture;
+        pass.width = camera->pixelWidth();
+        pass.height = camera->pixelHeight();
+        pass.view = camera->worldToCameraMatrix();
+        pass.projection = camera->projectionMatrix();
+        pass.eye = camera->transform().position();
+        pass.clear = camera->clearFlags;
+        pass.background = camera->backgroundColor;
+        const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
+        auto seen = [mask](int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; };
+
+        std::map<std::tuple<bool, MeshKey, const Texture*>, size_t> index;
+        for (const Drawable& d : drawables) {
+            if (!seen(d.layer)) continue;
+            bool transparent = d.instance.color.w < 0.999f;
+            auto key = std::make_tuple(transparent, d.mesh, d.texture.get());
+            auto it = index.find(key);
+            if (it == index.end()) {
+                it = index.emplace(key, pass.batches.size()).first;
+                pass.batches.push_back(DrawBatch{d.mesh, d.texture, transparent, {}});
+            }
+            pass.batches[it->second].instances.push_back(d.instance);
+        }
+        std::stable_partition(pass.batches.begin(), pass.batches.end(),
+                              [](const DrawBatch& b) { return !b.transparent; });
+        for (const ShadowDisc& disc : discs)
+            if (seen(disc.layer)) pass.shadows.push_back(disc.instance);
+        frame.passes.push_back(std::move(pass));
+    }
+    return frame;
+}
+
+void RenderModule::OnRender() {
+    m_lastFrame = BuildFrame();
+    std::vector<RenderOverlay> overlays;
+    overlays.reserve(m_overlays.size());
+    for (auto& [id, overlay] : m_overlays)
+        overlays.push_back(overlay);
+    m_renderer->Render(m_lastFrame, overlays);
+}
+
+}  // namespace vx

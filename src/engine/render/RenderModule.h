@@ -1,0 +1,88 @@
+#pragma once
+// The renderer's loop module: after each physics step it records the poses of what it draws;
+// every frame it builds the frame (cameras, lighting, batches of instances, blob shadows) from
+// the world and hands it to its renderer, then the overlays (the UI) draw on top.
+//
+// Drawing between physics steps: objects that physics steps move (bodies, and skins that copy a
+// ragdoll in FixedUpdate) would visibly move in 20 ms jumps. So an object whose pose has not
+// changed since the last step is drawn between its poses of the last two steps, at
+// alpha = (time − fixedTime) / fixedDeltaTime — unless it belongs to a rigid body that is not
+// interpolated (such a body is drawn at its last step, as asked). Objects that game code moved
+// after the step (in Update) are drawn where they are.
+//
+// Draw calls: one per batch (mesh + texture, solid or see-through), one for the sky and one for
+// all blob shadows of a camera; `drawCalls()` counts them for the last frame.
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineModule.h"
+#include "engine/MathUtil.h"
+#include "engine/Ref.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+
+namespace vx {
+
+class GameObject;
+class Transform;
+
+class RenderModule final : public EngineModule {
+public:
+    /// Null: a NullRenderer.
+    explicit RenderModule(std::unique_ptr<Renderer> renderer = nullptr);
+    ~RenderModule() override;
+
+    /// The module of the current run, or null.
+    static RenderModule* Current();
+
+    Renderer& renderer() { return *m_renderer; }
+
+    /// Adds a drawing after the 3D scene (see RenderOverlay); returns an id for RemoveOverlay.
+    /// Overlays draw in the order they were added, only when the renderer draws.
+    int AddOverlay(RenderOverlay overlay);
+    void RemoveOverlay(int id);
+
+    /// The frame drawn last, and its draw calls.
+    const RenderFrame& lastFrame() const { return m_lastFrame; }
+    int drawCalls() const { return m_lastFrame.drawCalls(); }
+
+    /// Builds the frame of the world as it is now, without drawing it.
+    RenderFrame BuildFrame() const;
+
+    /// Where drawing stands between the last two physics steps, in [0, 1].
+    static float InterpolationAlpha(double time, double fixedTime, float fixedDelta);
+
+    void OnStart(App& app) override;
+    void OnPhysicsStep(float dt) override;
+    void OnRender() override;
+    void OnSceneUnloading() override;
+
+private:
+    struct Pose {
+        Vec3 position{0.0f};
+        Quat rotation = math::Identity();
+        Vec3 scale{1.0f};
+        bool operator==(const Pose&) const = default;
+    };
+    struct PoseRecord {
+        Ref<GameObject> object;
+        Pose previous, current;
+        bool interpolate = true;
+    };
+
+    static Pose PoseOf(const Transform& t);
+    Pose DrawPose(const Transform& t, float alpha) const;
+    std::vector<Transform*> TrackedTransforms() const;
+
+    std::unique_ptr<Renderer> m_renderer;
+    std::vector<std::pair<int, RenderOverlay>> m_overlays;
+    int m_nextOverlay = 1;
+    std::unordered_map<const Transform*, PoseRecord> m_poses;
+    RenderFrame m_lastFrame;
+};
+
+}  // namespace vx

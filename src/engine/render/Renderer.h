@@ -1,0 +1,36 @@
+#pragma once
+// What turns a built frame into pixels. The null renderer draws nothing (headless runs and
+// tests); the GL renderer draws with OpenGL 3.3 core into the current context.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderFrame.h"
+
+namespace vx {
+
+/// Drawn after the 3D scene of the screen, with depth testing off and alpha blending on, with the
+/// screen's size in pixels. Overlays do their own GL calls (the UI).
+using RenderOverlay = std::function<void(int width, int height)>;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) = 0;
+    /// Writes the screen as last drawn to a PNG file. False with the reason if it cannot.
+    virtual bool WriteScreenshot(const std::filesystem::path& file, std::string* error) {
+        if (error) *error = "there is no picture to save in a run without a window";
+        return false;
+    }
+    /// Whether frames become pixels (false for the null renderer).
+    virtual bool draws() const { return false; }
+};
+
+class NullRenderer final : public Renderer {
+public:
+    void Render(const RenderFrame&, const std::vector<RenderOverlay>&) override {}
+};
+
+}  // namespace vx
