@@ -1,0 +1,33 @@
+#pragma once
+// The relay on each body part of the player's figure: forwards the part's contacts to the
+// player's controller (trampolines) and keeps the level state's shared grounded flag.
+//
+//   trigger entered / left     GetCollide(other, true / false, part, "TRIGGER")
+//   contact begins             GetCollide(other, true, part, "COLLIDER"); a landing sound unless
+//                              the other side is tagged "Player" or "NoJump"
+//   contact continues          grounded = true unless the other side is "Player" or "NoJump"
+//   contact ends               GetCollide(other, false, part, "COLLIDER"); grounded = false
+//
+// Within one physics step the end of any part's contact clears the flag and the continuing
+// contact of any part sets it, so its value depends on the order of the callbacks; after a
+// landing it turns true with the first continuing contact. Main thread only.
+
+#include "engine/Component.h"
+
+namespace vx {
+
+class GameObject;
+
+class CollosionDetection final : public Component {
+public:
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+    void OnCollisionEnter(const Collision& collision) override;
+    void OnCollisionStay(const Collision& collision) override;
+    void OnCollisionExit(const Collision& collision) override;
+};
+
+/// Whether a surface the figure touches counts as ground: not the figure itself, not "NoJump".
+bool CountsAsGround(const GameObject& other, const char* ownTag);
+
+}  // namespace vx
