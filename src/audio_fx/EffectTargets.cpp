@@ -1,11 +1,14 @@
 #include "audio_fx/EffectTargets.h"
 
 #include "engine/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace vx::fx_targets {
 
 bool SetGraphicAlpha(GameObject& object, float alpha) {
-    auto* graphic = object.GetComponent<IGraphicTarget>();
+    auto* graphic = object.GetComponent<Graphic>();
     if (!graphic) return false;
     Color c = graphic->color();
     c.a = alpha;
@@ -14,14 +17,14 @@ bool SetGraphicAlpha(GameObject& object, float alpha) {
 }
 
 bool SetGroupAlpha(GameObject& object, float alpha) {
-    auto* group = object.GetComponent<IGroupOpacityTarget>();
+    auto* group = object.GetComponent<CanvasGroup>();
     if (!group) return false;
     group->SetAlpha(alpha);
     return true;
 }
 
 bool SetLabelText(GameObject& object, const std::string& text) {
-    auto* label = object.GetComponent<ITextTarget>();
+    auto* label = object.GetComponent<Text>();
     if (!label) return false;
     label->SetText(text);
     return true;

@@ -1,11 +1,11 @@
 #pragma once
 // What the effect kinds need of the UI widgets and of the renderer, in one place: the colour of a
-// UI graphic (image or text), the alpha of a group-opacity widget, the text of a label, the main
-// colour and named float parameters of a material, and the sprite of a sprite renderer.
+// UI graphic (image or text), the alpha of a group-opacity widget and the text of a label (the
+// widget kit's Graphic, CanvasGroup and Text), the main colour and named float parameters of a
+// material, and the sprite of a sprite renderer.
 //
-// The kinds call only the functions below; the small interfaces here are what a widget,
-// material or sprite renderer offers them. A widget component takes part by deriving from the
-// interface beside `Component` (it is found on an object with `GetComponent`).
+// The kinds call only the functions below. Materials with float parameters and sprite renderers
+// are what the small interfaces here describe; whatever draws them implements the interface.
 
 #include <memory>
 #include <string>
@@ -15,30 +15,6 @@
 namespace vx {
 
 class GameObject;
-
-/// A UI graphic (image or text label) with a tint colour.
-class IGraphicTarget {
-public:
-    virtual ~IGraphicTarget() = default;
-    virtual Color color() const = 0;
-    virtual void SetColor(const Color& color) = 0;
-};
-
-/// A UI group whose alpha multiplies the opacity of everything below it.
-class IGroupOpacityTarget {
-public:
-    virtual ~IGroupOpacityTarget() = default;
-    virtual float alpha() const = 0;
-    virtual void SetAlpha(float alpha) = 0;
-};
-
-/// A UI text label.
-class ITextTarget {
-public:
-    virtual ~ITextTarget() = default;
-    virtual const std::string& text() const = 0;
-    virtual void SetText(const std::string& text) = 0;
-};
 
 /// A material: its main colour and its float shader parameters by name.
 class IMaterialTarget {

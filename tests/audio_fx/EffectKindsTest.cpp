@@ -9,6 +9,9 @@
 #include "audio_fx/SoundsMan.h"
 #include "engine/audio/AudioTestRun.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "world/WorldScene.h"
 
 namespace vx {
@@ -17,28 +20,7 @@ namespace {
 using test_support::c_fxFrame;
 using test_support::EffectRun;
 
-// Stand-ins for the widgets, materials and sprite renderers that effects drive.
-class TestGraphic final : public Component, public IGraphicTarget {
-public:
-    Color color() const override { return m_color; }
-    void SetColor(const Color& c) override { m_color = c; }
-    Color m_color{0.2f, 0.4f, 0.6f, 1.0f};
-};
-
-class TestGroup final : public Component, public IGroupOpacityTarget {
-public:
-    float alpha() const override { return m_alpha; }
-    void SetAlpha(float a) override { m_alpha = a; }
-    float m_alpha = 1.0f;
-};
-
-class TestLabel final : public Component, public ITextTarget {
-public:
-    const std::string& text() const override { return m_texts.back(); }
-    void SetText(const std::string& t) override { m_texts.push_back(t); }
-    std::vector<std::string> m_texts{""};
-};
-
+// Stand-ins for the materials and sprite renderers that effects drive.
 class TestMaterial final : public IMaterialTarget {
 public:
     Color color() const override { return m_color; }
@@ -195,22 +177,27 @@ TEST_F(EffectKindsTest, EulerAndQuaternionTurnsLandOnTheirEndRotation) {
 
 TEST_F(EffectKindsTest, OpacityFadesAGraphicElseAGroupElseNothingAndEndsOnTime) {
     GameObject* image = m_game->world().CreateObject("Image");
-    auto* graphic = image->AddComponent<TestGraphic>();
-    image->AddComponent<TestGroup>();  // the graphic comes first
+    auto* picture = image->AddComponent<Image>();
+    picture->SetColor({0.2f, 0.4f, 0.6f, 1.0f});
+    auto* imageGroup = image->AddComponent<CanvasGroup>();  // the graphic comes first
+    GameObject* label = m_game->world().CreateObject("Label");
+    auto* text = label->AddComponent<Text>();
     GameObject* panel = m_game->world().CreateObject("Panel");
-    auto* group = panel->AddComponent<TestGroup>();
+    auto* group = panel->AddComponent<CanvasGroup>();
     GameObject* bare = m_game->world().CreateObject("Bare");
-    for (GameObject* go : {image, panel, bare})
+    for (GameObject* go : {image, label, panel, bare})
         EffectProc::GetProc(go)->Add<FxOpacity>(0.0f, 0.5f, 0.0625f, false);
 
+    const Color textColour = text->color();
     Frames(1);
-    EXPECT_EQ(graphic->m_color, (Color{0.2f, 0.4f, 0.6f, 0.0f}));
-    EXPECT_EQ(group->m_alpha, 0.0f);
+    EXPECT_EQ(picture->color(), (Color{0.2f, 0.4f, 0.6f, 0.0f}));
+    EXPECT_EQ(group->alpha(), 0.0f);
     Frames(5);
-    EXPECT_EQ(graphic->m_color, (Color{0.2f, 0.4f, 0.6f, 0.5f}));
-    EXPECT_EQ(image->GetComponent<TestGroup>()->m_alpha, 1.0f);
-    EXPECT_EQ(group->m_alpha, 0.5f);
-    for (GameObject* go : {image, panel, bare})
+    EXPECT_EQ(picture->color(), (Color{0.2f, 0.4f, 0.6f, 0.5f}));
+    EXPECT_EQ(text->color(), (Color{textColour.r, textColour.g, textColour.b, 0.5f}));
+    EXPECT_EQ(imageGroup->alpha(), 1.0f);
+    EXPECT_EQ(group->alpha(), 0.5f);
+    for (GameObject* go : {image, label, panel, bare})
         EXPECT_FALSE(EffectProc::GetProc(go)->HasEffects());
 }
 
@@ -268,15 +255,16 @@ TEST_F(EffectKindsTest, ChangeTextureWithoutItsRendererDoesNothing) {
 }
 
 TEST_F(EffectKindsTest, ScoreCountsUpThroughTheMaskFastFirstThenSlowing) {
-    auto* label = m_object->AddComponent<TestLabel>();
+    auto* label = m_object->AddComponent<Text>();
     auto score = m_proc->Add<FxScore>(0, 100, "{0}", 1.0f);
     EXPECT_TRUE(score->IsNext());
     EXPECT_EQ(score->Duration(), 1.0f);
-    Frames(70);
     std::vector<int> shown;
-    for (size_t i = 1; i < label->m_texts.size(); ++i)
-        shown.push_back(std::stoi(label->m_texts[i]));
-    ASSERT_EQ(shown.size(), 65u);  // 64 frames of 1/64 s plus the last step
+    for (int frame = 0; frame < 65; ++frame) {
+        Frames(1);
+        shown.push_back(std::stoi(label->text()));
+    }
+    EXPECT_FALSE(m_proc->HasEffects());  // 64 frames of 1/64 s plus the last step
     EXPECT_EQ(shown.front(), 0);
     EXPECT_EQ(shown.back(), 100);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
@@ -316,7 +304,8 @@ TEST(FxScoreMask, FormatsLikeACompositeFormatWithOneArgument) {
 }
 
 TEST_F(EffectKindsTest, ABrokenScoreMaskIsLoggedOnceAndLeavesTheText) {
-    auto* label = m_object->AddComponent<TestLabel>();
+    auto* label = m_object->AddComponent<Text>();
+    label->SetText("before");
     LogCapture::StartRecording();
     m_proc->Add<FxScore>(0, 10, "{1}", 0.0625f);
     Frames(6);
@@ -324,7 +313,7 @@ TEST_F(EffectKindsTest, ABrokenScoreMaskIsLoggedOnceAndLeavesTheText) {
     LogCapture::StopRecording();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "FxScore: the text mask \"{1}\" is not a valid format"),
               1);
-    EXPECT_EQ(label->m_texts.size(), 1u);
+    EXPECT_EQ(label->text(), "before");
     EXPECT_FALSE(m_proc->HasEffects());
 }
 
