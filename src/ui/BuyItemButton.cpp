@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/PlayerController.h"
 #include "ui/CanvasController.h"
 #include "ui/MenuShop.h"
 
@@ -196,7 +197,7 @@ void BuyItemButton::OnClickBuyItem() {
     }
     MenuShop* shop = FindShop();
     if (shop) shop->SetShopMask(m_itemNum);
-    // TODO(player): PlayerController::SetSkin(m_itemNum)
+    if (PlayerController* player = PlayerController::Instance.Get()) player->SetSkin(m_itemNum);
     SaveData::SetSkin(m_itemNum);
     if (shop) shop->UpdateData();
 }

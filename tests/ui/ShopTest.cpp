@@ -1,0 +1,327 @@
+// The skin shop over the shipped shop layout: prices from the remote settings, buying and
+// wearing skins through the slots' buttons, the owned-skins mask as stored, the free-coins video,
+// and what each showing and hiding does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/SaveData.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "platform/AnalyticsSink.h"
+#include "platform/HttpRemoteConfig.h"
+#include "platform/LocalTime.h"
+#include "platform/ManualDeviceClock.h"
+#include "platform/ScratchFolder.h"
+#include "platform/Services.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "platform/TrustedClock.h"
+#include "services/AdsNetwork.h"
+#include "services/ScriptedVideoAds.h"
+#include "ui/BuyItemButton.h"
+#include "ui/MenuShop.h"
+
+namespace vx {
+namespace {
+
+using Json = nlohmann::json;
+using test_support::ScratchFolder;
+
+constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint", "player_robot"};
+
+// A level scene with the skin catalogue, an event system and the shipped shop layout, over a
+// real store, the remote values given, the scripted advert service and a recorder of events.
+class ShopRun {
+public:
+    ShopRun(Json remote, bool shopActive) {
+        const auto content = m_folder.Path() / "content";
+        const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
+        for (const char* folder : {"templates/ui", "figures/skins"}) {
+            std::filesystem::create_directories(content / folder);
+            std::filesystem::copy(shipped / folder, content / folder,
+                                  std::filesystem::copy_options::recursive);
+        }
+        Json skins = Json::array();
+        for (const char* file : c_skinFiles)
+            skins.push_back({{"skinPicture", std::string("figures/skins/") + file + ".json"},
+                             {"skinPictureSmall", std::string("figures/skins/") + file + ".json"},
+                             {"skinButtonFrame", std::string("figures/skins/") + file + ".json"},
+                             {"skinName", std::string(file).substr(7)}});
+        Write(content / "scenes" / "index.json", Json{{"scenes", {"Level.json"}}});
+        Write(content / "scenes" / "Level.json",
+              Json{{"objects",
+                    {{{"name", "Assets"},
+                      {"components", {{{"type", "AssetContainer"}, {"buttonSkins", skins}}}}},
+                     {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}},
+                     {{"name", "Shop"}, {"active", shopActive}, {"template", "templates/ui/Shop.json"}}}}});
+
+        Services::Clear();
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
+        EXPECT_TRUE(store) << error;
+        Services::Set<KeyValueStore>(std::move(store));
+        auto* clock = Services::Set<DeviceClock>(
+            std::make_unique<ManualDeviceClock>(*ParseLocalDateTime("2026-12-23T10:00:00")));
+        Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*clock, DataDir()));
+        auto config = std::make_unique<HttpRemoteConfig>(nullptr, "", DataDir());
+        if (!remote.empty()) {
+            Write(m_folder.Path() / "remote.json", remote);
+            EXPECT_TRUE(config->LoadFromFile(m_folder.Path() / "remote.json", error)) << error;
+            config->Pump();
+        }
+        Services::Set<RemoteConfig>(std::move(config));
+        Services::Set<EngineAnalyticsSink>(std::make_unique<EventNames>(events));
+    }
+    ~ShopRun() {
+        LogCapture::StopRecording();
+        m_app.reset();
+        Services::Clear();
+    }
+
+    void Start() {
+        AppConfig config;
+        config.contentDir = m_folder.Path() / "content";
+        config.dataDir = DataDir();
+        config.frameTime = 0.02;
+        m_app = std::make_unique<App>(config);
+        ads = InstallScriptedAds(*m_app);
+        AdsNetwork::InitAds();
+        ASSERT_TRUE(m_app->Start());
+        LogCapture::StartRecording();
+        Frames(1);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            m_app->Frame(0.02);
+    }
+
+    MenuShop& shop() {
+        MenuShop* shop = nullptr;
+        for (const auto& root : m_app->world().roots())  // the shop may be hidden
+            if (root->name() == "Shop") shop = root->GetComponent<MenuShop>();
+        EXPECT_TRUE(shop) << "no shop in the scene";
+        return *shop;
+    }
+    BuyItemButton& slot(int n) { return *shop().m_bntItems.at(static_cast<size_t>(n)).itemButton; }
+    void Tap(int n) { EXPECT_TRUE(slot(n).GetComponent<Button>()->Press()); }
+    GameObject& Under(const std::string& path) {
+        Transform* t = shop().transform().Find(path);
+        EXPECT_TRUE(t) << "no " << path << " under the shop";
+        return t ? t->gameObject() : shop().gameObject();
+    }
+    /// The stored mask text, or "(none)" when the key was never written.
+    std::string StoredMask() const {
+        return SaveData::HasParam("ShopMask") ? SaveData::ShopMask() : std::string("(none)");
+    }
+
+    std::filesystem::path DataDir() const { return m_folder.Path() / "data"; }
+
+    std::vector<std::string> events;
+    ScriptedVideoAds* ads = nullptr;
+
+private:
+    class EventNames final : public EngineAnalyticsSink {
+    public:
+        explicit EventNames(std::vector<std::string>& out) : m_out(out) {}
+        void SendEvent(std::string_view name, const AnalyticsParams*) override { m_out.emplace_back(name); }
+
+    private:
+        std::vector<std::string>& m_out;
+    };
+    static void Write(const std::filesystem::path& file, const Json& doc) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << doc.dump(2);
+    }
+
+    ScratchFolder m_folder;
+    std::unique_ptr<App> m_app;
+};
+
+std::string Label(const Ref<Text>& text) {
+    return text ? text->text() : std::string("(no label)");
+}
+bool Shown(const Ref<Image>& image) {
+    return image && image->enabled();
+}
+bool Shown(const Ref<GameObject>& object) {
+    return object && object->activeSelf();
+}
+Color LockTint(const BuyItemButton& b) {
+    return b.m_lockIcon->GetComponent<Image>()->color();
+}
+
+TEST(ShopTest, FreshInstallOwnsAndWearsSkinZeroAndPricesTheRestFromDefaults) {
+    ShopRun run(Json::object(), true);
+    run.Start();
+
+    const BuyItemButton& first = run.slot(0);
+    EXPECT_TRUE(first.m_isOpened);
+    EXPECT_TRUE(first.m_isButtonSelected);
+    EXPECT_TRUE(Shown(first.m_selectedFrame));
+    EXPECT_FALSE(Shown(first.m_buttonLockedFrame));
+    EXPECT_FALSE(Shown(first.m_lockIcon));
+    EXPECT_FALSE(Shown(first.m_priceObj));
+
+    const char* prices[] = {"", "$100", "$120", "$140"};
+    for (int n = 1; n < 4; ++n) {
+        SCOPED_TRACE("slot " + std::to_string(n));
+        const BuyItemButton& b = run.slot(n);
+        EXPECT_EQ(b.m_itemNum, n);
+        EXPECT_FALSE(b.m_isOpened);
+        EXPECT_FALSE(b.m_isButtonSelected);
+        EXPECT_EQ(Label(b.m_txtPrice), prices[n]);
+        EXPECT_TRUE(Shown(b.m_buttonLockedFrame));
+        EXPECT_TRUE(Shown(b.m_lockIcon));
+        EXPECT_TRUE(Shown(b.m_priceObj));
+        EXPECT_FALSE(Shown(b.m_selectedFrame));
+        EXPECT_EQ(LockTint(b), b.m_disabledColor) << "a balance of 0 covers no price";
+        EXPECT_NEAR(b.m_itemRoot->transform().localEulerAngles().y, 30.0f, 1e-3f);
+    }
+    EXPECT_EQ(Label(run.shop().m_txtCoinsAmount), "0");
+    EXPECT_EQ(Label(run.shop().m_txtFreeCoins), "10");
+
+    // Names and pictures come from the catalogue; a skin file becomes a figure in its colours.
+    const BuyItemButton& tomato = run.slot(1);
+    EXPECT_EQ(Label(tomato.m_txtItemName), "tomato");
+    const Image* picture = tomato.m_imgItem->GetComponent<Image>();
+    ASSERT_TRUE(picture && picture->sprite());
+    EXPECT_EQ(tomato.m_imgItem->GetComponent<RectTransform>()->sizeDelta(), Vec2(64, 96));
+    const auto& tex = *picture->sprite()->texture;
+    const uint8_t* body = &tex.pixels()[(static_cast<size_t>(64) * tex.width() + 32) * 4];
+    EXPECT_EQ((std::vector<int>{body[0], body[1], body[2]}), (std::vector<int>{0xd8, 0x4a, 0x3a}))
+        << "the body of the tomato figure takes the skin's colour";
+    ASSERT_TRUE(tomato.m_buttonFrame && tomato.m_buttonFrame->sprite());
+
+    // The worn skin's picture turns a degree a frame.
+    const float before = first.m_itemRoot->transform().localEulerAngles().y;
+    run.Frames(10);
+    EXPECT_NEAR(first.m_itemRoot->transform().localEulerAngles().y - before, 10.0f, 1e-2f);
+}
+
+struct BuyCase {
+    const char* name;
+    int coins;
+    const char* storedMask;  // null: nothing stored
+    int tap;
+    int coinsAfter;
+    const char* maskAfter;
+    int skinAfter;
+    bool bought;
+};
+
+TEST(ShopTest, TappingASlotBuysWhatTheBalanceCoversAndWearsWhatIsOwned) {
+    const BuyCase cases[] = {
+        {"enough coins", 150, nullptr, 2, 30, "1010", 2, true},
+        {"exactly the price, mask shorter than the slots", 140, "11", 3, 0, "1101", 3, true},
+        {"too few coins", 90, nullptr, 1, 90, "(none)", 0, false},
+        {"owned skin is free; a character other than 1 is not owned", 50, "1x1", 2, 50, "1010", 2, false},
+    };
+    for (const BuyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShopRun run(Json::object(), true);
+        // The saved data the shop finds at its first showing.
+        SaveData::SetCoins(c.coins);
+        if (c.storedMask) SaveData::SetShopMask(c.storedMask);
+        run.Start();
+        if (c.storedMask && std::string(c.storedMask) == "1x1") {
+            EXPECT_FALSE(run.slot(1).m_isOpened);
+        }
+
+        run.Tap(c.tap);
+
+        EXPECT_EQ(SaveData::Coins(), c.coinsAfter);
+        EXPECT_EQ(run.StoredMask(), c.maskAfter);
+        EXPECT_EQ(SaveData::Skin(), c.skinAfter);
+        const auto log = LogCapture::Recorded();
+        const std::string buy = "BUY #" + std::to_string(c.tap);
+        EXPECT_EQ(std::count(log.begin(), log.end(), buy), c.bought ? 1 : 0);
+        EXPECT_EQ(Label(run.shop().m_txtCoinsAmount), std::to_string(c.coinsAfter));
+
+        const BuyItemButton& tapped = run.slot(c.tap);
+        const bool worn = c.skinAfter == c.tap;
+        EXPECT_EQ(tapped.m_isOpened, worn);
+        EXPECT_EQ(Shown(tapped.m_selectedFrame), worn);
+        EXPECT_EQ(Shown(tapped.m_lockIcon), !worn);
+        if (worn) {
+            EXPECT_FALSE(run.slot(0).m_isButtonSelected);
+            EXPECT_FALSE(Shown(run.slot(0).m_selectedFrame));
+            EXPECT_NEAR(run.slot(0).m_itemRoot->transform().localEulerAngles().y, 30.0f, 1e-3f)
+                << "the skin taken off is set back to its resting pose";
+        }
+    }
+}
+
+TEST(ShopTest, RemotePricesAndRewardReachTheLabelsAndOnlyAWatchedVideoPays) {
+    ShopRun run(Json{{"price_skin_start", 50}, {"price_skin_step", 5}, {"ads_free_coins", 25}}, true);
+    run.Start();
+    EXPECT_EQ(Label(run.slot(1).m_txtPrice), "$50");
+    EXPECT_EQ(Label(run.slot(2).m_txtPrice), "$55");
+    EXPECT_EQ(Label(run.slot(3).m_txtPrice), "$60");
+    EXPECT_EQ(Label(run.shop().m_txtFreeCoins), "25");
+
+    Button& freeCoins = *run.shop().m_bthFreeCoins->GetComponent<Button>();
+    run.ads->Queue(ScriptedVideoAds::Outcome::Skipped);
+    ASSERT_TRUE(freeCoins.Press());
+    EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), nullptr)
+        << "the pressed button does not stay selected";
+    run.Frames(100);
+    EXPECT_EQ(SaveData::Coins(), 0) << "a skipped video gives nothing";
+
+    run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+    ASSERT_TRUE(freeCoins.Press());
+    run.Frames(100);
+    EXPECT_EQ(SaveData::Coins(), 25);
+    EXPECT_EQ(Label(run.shop().m_txtCoinsAmount), "25");
+    EXPECT_EQ(LockTint(run.slot(1)), run.slot(1).m_disabledColor) << "25 coins do not cover 50";
+
+    run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+    ASSERT_TRUE(freeCoins.Press());
+    run.Frames(100);
+    EXPECT_EQ(SaveData::Coins(), 50);
+    EXPECT_EQ(LockTint(run.slot(1)), run.slot(1).m_enanledColor);
+    EXPECT_EQ(LockTint(run.slot(2)), run.slot(2).m_disabledColor);
+}
+
+TEST(ShopTest, EachShowingSendsTheOpenEventAndPopsTheSlotsInTurn) {
+    ShopRun run(Json::object(), false);
+    run.Start();
+    EXPECT_TRUE(run.events.empty());
+
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing + 1));
+        run.events.clear();
+        run.shop().Show(true);
+        EXPECT_EQ(run.events, std::vector<std::string>{"shop_open"});
+        run.Frames(5);  // 0.1 s: slot 0 is popping, slot 3 waits for its 0.3 s pause
+        EXPECT_GT(run.slot(0).transform().localScale().x, 1.05f);
+        EXPECT_FLOAT_EQ(run.slot(3).transform().localScale().x, 1.0f);
+        run.Frames(15);  // 0.4 s: slot 3 is popping, slot 0 is back
+        EXPECT_FLOAT_EQ(run.slot(0).transform().localScale().x, 1.0f);
+        EXPECT_GT(run.slot(3).transform().localScale().x, 1.05f);
+        run.Frames(10);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_FLOAT_EQ(run.slot(n).transform().localScale().x, 1.0f) << "slot " << n;
+
+        run.Under("Close").GetComponent<Button>()->Press();
+        EXPECT_FALSE(run.shop().IsVisible());
+        EXPECT_EQ(run.events, (std::vector<std::string>{"shop_open", "shop_closed"}));
+    }
+}
+
+}  // namespace
+}  // namespace vx
