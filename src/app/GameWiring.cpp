@@ -13,6 +13,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/ui/UiModule.h"
 #include "platform/AppSettings.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpRemoteConfig.h"
@@ -170,6 +171,7 @@ void GameWiring::WireModules() {
     m_app.AddModule(std::make_unique<PhysicsModule>());
     m_app.AddModule(
         std::make_unique<AudioModule>(m_app.config().headless ? AudioBackend::Virtual : AudioBackend::OpenAL));
+    m_app.AddModule(std::make_unique<UiModule>())->RegisterScriptCommands(m_app);
 }
 
 }  // namespace vx

@@ -113,14 +113,14 @@ void UiModule::HandleTouches(TouchInput& touches) {
 std::string UiModule::PressLine(const nlohmann::json& line) {
     auto handler = line.find("handler");
     if (handler == line.end() || !handler->is_string() || handler->get<std::string>().empty())
-        return "press: needs \"handler\": the name of a button's click handler";
+        return "needs \"handler\": the name of a button's click handler";
     std::string object;
     if (auto it = line.find("object"); it != line.end()) {
-        if (!it->is_string()) return "press: \"object\" must be an object name";
+        if (!it->is_string()) return "\"object\" must be an object name";
         object = it->get<std::string>();
     }
     App* app = m_app ? m_app : App::Current();
-    if (!app) return "press: no run";
+    if (!app) return "no run";
     const std::string name = handler->get<std::string>();
     for (Button* b : app->world().FindObjectsOfType<Button>()) {
         if (!object.empty() && b->gameObject().name() != object && b->gameObject().Path() != object) continue;
@@ -128,7 +128,7 @@ std::string UiModule::PressLine(const nlohmann::json& line) {
         b->Press();
         return {};
     }
-    std::string message = "press: no active, interactable button has its click bound to '" + name + "'";
+    std::string message = "no active, interactable button has its click bound to '" + name + "'";
     if (!object.empty()) message += " on an object named '" + object + "'";
     return message;
 }

@@ -1,0 +1,94 @@
+// Line breaking and alignment of texts in the DejaVu font.
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/TextLayout.h"
+
+namespace vx {
+namespace {
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        font = Font::Find("DejaVuSans");
+        ASSERT_TRUE(font) << "the DejaVu fonts (fonts-dejavu-core) are needed";
+    }
+    float Width(const std::string& text) const {
+        TextSettings s = settings;
+        s.horizontalOverflow = HorizontalWrapMode::Overflow;
+        return LayoutText(font.get(), text, s, {0, 0}).preferredWidth;
+    }
+    std::vector<std::string> Lines(const std::string& text, Vec2 size) const {
+        const TextLayout layout = LayoutText(font.get(), text, settings, size);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < layout.lines.size(); ++i)
+            out.push_back(layout.LineText(i));
+        return out;
+    }
+
+    std::shared_ptr<Font> font;
+    TextSettings settings{.fontSize = 40.0f};
+};
+
+TEST_F(TextLayoutTest, WrapsAtBlanksBreaksLongWordsAndKeepsLineBreaks) {
+    using Lines_ = std::vector<std::string>;
+    const float twoWords = Width("alpha beta");
+    EXPECT_EQ(Lines("alpha beta gamma", {twoWords + 1, 1000}), (Lines_{"alpha beta", "gamma"}));
+    EXPECT_EQ(Lines("alpha beta gamma", {twoWords - 1, 1000}), (Lines_{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(Lines("abcdefghij", {Width("abcd") + 0.5f, 1000}), (Lines_{"abcd", "efgh", "ij"}));
+    EXPECT_EQ(Lines("LEVEL 7 \n COMPLETED", {1000, 1000}), (Lines_{"LEVEL 7", " COMPLETED"}));
+    EXPECT_EQ(Lines("one\n\ntwo", {1000, 1000}), (Lines_{"one", "", "two"}));
+    settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_EQ(Lines("alpha beta gamma", {10, 1000}), (Lines_{"alpha beta gamma"}));
+}
+
+TEST_F(TextLayoutTest, AlignsEachLineAndTheBlockInTheRectangle) {
+    const Vec2 rect(500, 300);
+    const float w = Width("Hi");
+    const float ascent = font->Ascent(40), height = ascent - font->Descent(40);
+    const float xs[3] = {0, (rect.x - w) / 2, rect.x - w};
+    const float baselines[3] = {rect.y - ascent, (rect.y + height) / 2 - ascent, height - ascent};
+    for (int anchor = 0; anchor < 9; ++anchor) {
+        SCOPED_TRACE(anchor);
+        settings.alignment = static_cast<TextAnchor>(anchor);
+        // A trailing blank does not move a centred or right-aligned line.
+        const TextLayout layout = LayoutText(font.get(), "Hi ", settings, rect);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        EXPECT_NEAR(layout.lines[0].x, xs[anchor % 3], 0.01f);
+        EXPECT_NEAR(layout.lines[0].baseline, baselines[anchor / 3], 0.01f);
+        EXPECT_NEAR(layout.glyphs[0].pen.x, xs[anchor % 3], 0.01f);
+    }
+    // Lines step down by the line height times the spacing.
+    settings.lineSpacing = 1.5f;
+    const TextLayout two = LayoutText(font.get(), "a\nb", settings, rect);
+    ASSERT_EQ(two.lines.size(), 2u);
+    EXPECT_NEAR(two.lines[0].baseline - two.lines[1].baseline, font->LineHeight(40) * 1.5f, 0.01f);
+}
+
+TEST_F(TextLayoutTest, LinesThatDoNotFitTheHeightAreLeftOutUnlessOverflowing) {
+    const float lineHeight = font->LineHeight(40);
+    const float firstLine = font->Ascent(40) - font->Descent(40);
+    const Vec2 rect(1000, firstLine + lineHeight + 1);  // room for two lines
+    EXPECT_EQ(Lines("a\nb\nc", rect).size(), 2u);
+    EXPECT_EQ(Lines("a", {1000, firstLine - 1}).size(), 0u);
+    settings.verticalOverflow = VerticalWrapMode::Overflow;
+    EXPECT_EQ(Lines("a\nb\nc", rect).size(), 3u);
+    EXPECT_NEAR(LayoutText(font.get(), "a\nb\nc", settings, rect).preferredHeight, firstLine + 2 * lineHeight,
+                0.01f);
+}
+
+TEST_F(TextLayoutTest, Utf8AndGlyphs) {
+    EXPECT_EQ(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC"), (std::vector<uint32_t>{'a', 0xE9, 0x20AC}));
+    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));
+    const Font::Glyph* glyph = font->GetGlyph('A', 48);
+    ASSERT_TRUE(glyph);
+    EXPECT_GT(glyph->width, 10);
+    EXPECT_GT(glyph->height, 10);
+    EXPECT_EQ(font->GetGlyph('A', 48), glyph);  // rasterised once
+    EXPECT_TRUE(Font::Find("DejaVuSans", true));
+    EXPECT_FALSE(Font::Find("NoSuchFontAnywhere"));
+}
+
+}  // namespace
+}  // namespace vx
