@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
 namespace vx::fx_targets {
@@ -39,9 +40,12 @@ void SetMaterialFloat(const MaterialRef& material, const std::string& name, floa
 }
 
 bool ReplaceSpriteTexture(const SpriteRendererRef& renderer, const TextureRef& texture) {
-    auto target = renderer.lock();
-    if (!target || !target->HasSprite() || !texture) return false;
-    target->SetSprite(texture, target->spriteRect(), Vec2(0.5f, 0.5f));
+    Image* image = renderer.Get();
+    if (!image || !image->sprite() || !texture) return false;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->rect = image->sprite()->rect;
+    image->SetSprite(std::move(sprite));
     return true;
 }
 

@@ -2,15 +2,19 @@
 // What the effect kinds need of the UI widgets and of the renderer, in one place: the colour of a
 // UI graphic (image or text), the alpha of a group-opacity widget and the text of a label (the
 // widget kit's Graphic, CanvasGroup and Text), the main colour and named float parameters of a
-// material, and the sprite of a sprite renderer.
+// material, and the sprite that an image shows.
 //
-// The kinds call only the functions below. Materials with float parameters and sprite renderers
-// are what the small interfaces here describe; whatever draws them implements the interface.
+// The kinds call only the functions below. A material with float parameters is what the small
+// interface here describes; whatever draws one implements it. Sprites are shown by the widget
+// kit's Image.
 
 #include <memory>
 #include <string>
 
 #include "engine/MathUtil.h"
+#include "engine/Ref.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiTexture.h"
 
 namespace vx {
 
@@ -26,37 +30,11 @@ public:
     virtual void SetFloat(const std::string& name, float value) = 0;
 };
 
-/// A texture a sprite can be cut from (pixels).
-class ITextureAsset {
-public:
-    virtual ~ITextureAsset() = default;
-    virtual int width() const = 0;
-    virtual int height() const = 0;
-};
-
-/// The rectangle of a sprite on its texture, in pixels from the bottom left.
-struct SpriteRect {
-    float x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const SpriteRect&) const = default;
-};
-
-/// A sprite renderer: the rectangle of its current sprite, and a way to give it a new one.
-class ISpriteTarget {
-public:
-    virtual ~ISpriteTarget() = default;
-    /// False while it shows no sprite.
-    virtual bool HasSprite() const = 0;
-    virtual SpriteRect spriteRect() const = 0;
-    /// Shows a new sprite cut from `texture` at `rect`, pivot in 0 … 1 of the rectangle.
-    virtual void SetSprite(std::shared_ptr<const ITextureAsset> texture, const SpriteRect& rect,
-                           const Vec2& pivot) = 0;
-};
-
-/// References the kinds hold. Materials and textures are shared assets; the renderer reference
-/// goes absent when its owner lets it go.
+/// References the kinds hold. Materials and textures are shared assets; the sprite renderer is
+/// the widget kit's image, and its reference goes absent with its object.
 using MaterialRef = std::shared_ptr<IMaterialTarget>;
-using TextureRef = std::shared_ptr<const ITextureAsset>;
-using SpriteRendererRef = std::weak_ptr<ISpriteTarget>;
+using TextureRef = std::shared_ptr<const UiTexture>;
+using SpriteRendererRef = Ref<Image>;
 
 namespace fx_targets {
 
@@ -70,9 +48,9 @@ bool SetLabelText(GameObject& object, const std::string& text);
 /// Material writes; nothing for an absent material.
 void SetMaterialColor(const MaterialRef& material, const Color& color);
 void SetMaterialFloat(const MaterialRef& material, const std::string& name, float value);
-/// Gives the renderer a sprite cut from `texture` with its current sprite's rectangle and the
-/// pivot at the centre. False (nothing changed) if the renderer is gone or has no sprite, or the
-/// texture is absent.
+/// Gives the image a new sprite cut from `texture` with its current sprite's rectangle (the
+/// picture stays centred in the widget, as a sprite with its pivot in the middle). False
+/// (nothing changed) if the image is gone or has no sprite, or the texture is absent.
 bool ReplaceSpriteTexture(const SpriteRendererRef& renderer, const TextureRef& texture);
 
 }  // namespace fx_targets

@@ -29,8 +29,8 @@ private:
     std::string _nameSound;
 };
 
-/// Gives a sprite renderer a sprite cut from `_texture` with its old sprite's rectangle and the
-/// pivot at the centre. Does not use the target object.
+/// Gives an image a sprite cut from `_texture` with its old sprite's rectangle, centred. An
+/// image that is gone or shows no sprite is left alone. Does not use the target object.
 class FxChangeTexture final : public Effect {
 public:
     FxChangeTexture(SpriteRendererRef renderer, TextureRef texture, float fxTime, bool _next);

@@ -20,7 +20,7 @@ namespace {
 using test_support::c_fxFrame;
 using test_support::EffectRun;
 
-// Stand-ins for the materials and sprite renderers that effects drive.
+// A stand-in for a material with float parameters.
 class TestMaterial final : public IMaterialTarget {
 public:
     Color color() const override { return m_color; }
@@ -31,27 +31,16 @@ public:
     std::map<std::string, float> m_floats;
 };
 
-class TestTexture final : public ITextureAsset {
-public:
-    int width() const override { return 256; }
-    int height() const override { return 256; }
-};
-
-class TestSprite final : public ISpriteTarget {
-public:
-    bool HasSprite() const override { return true; }
-    SpriteRect spriteRect() const override { return m_rect; }
-    void SetSprite(std::shared_ptr<const ITextureAsset> texture, const SpriteRect& rect,
-                   const Vec2& pivot) override {
-        ++m_changes;
-        m_texture = std::move(texture);
-        m_rect = rect;
-        m_pivot = pivot;
+/// An image showing part of a picture, and another picture to cut from.
+struct SpriteFixture {
+    explicit SpriteFixture(GameObject& go) : image(go.AddComponent<Image>()) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->texture = std::make_shared<UiTexture>(128, 128);
+        sprite->rect = {16, 32, 64, 48};
+        image->SetSprite(sprite);
     }
-    int m_changes = 0;
-    SpriteRect m_rect{16, 32, 64, 48};
-    Vec2 m_pivot{0.0f};
-    std::shared_ptr<const ITextureAsset> m_texture;
+    Image* image;
+    std::shared_ptr<const UiTexture> texture = std::make_shared<UiTexture>(256, 256);
 };
 
 void ExpectVec(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f) {
@@ -223,35 +212,40 @@ TEST_F(EffectKindsTest, TriggersActOnceInTheFrameTheirTimeIsUp) {
     for (float duration : {0.0f, 0.125f}) {
         SCOPED_TRACE(duration);
         GameObject* go = m_game->world().CreateObject("Switched");
-        auto sprite = std::make_shared<TestSprite>();
-        auto texture = std::make_shared<TestTexture>();
+        GameObject* picture = m_game->world().CreateObject("Picture");
+        SpriteFixture sprite(*picture);
+        const auto before = sprite.image->sprite();
         EffectProc* proc = EffectProc::GetProc(go);
-        proc->Add<FxChangeTexture>(SpriteRendererRef(sprite), texture, duration, true);
+        proc->Add<FxChangeTexture>(Ref<Image>(sprite.image), sprite.texture, duration, true);
         proc->Add<FxTurnActive>(false, duration, false);
         const int framesToEnd = duration == 0.0f ? 1 : 9;
         Frames(framesToEnd - 1);
         EXPECT_TRUE(go->activeSelf());
-        EXPECT_EQ(sprite->m_changes, 0);
+        EXPECT_EQ(sprite.image->sprite(), before);
         Frames(1);
         EXPECT_FALSE(go->activeSelf());
-        EXPECT_EQ(sprite->m_changes, 1);
-        EXPECT_EQ(sprite->m_texture, texture);
-        EXPECT_EQ(sprite->m_rect, (SpriteRect{16, 32, 64, 48}));
-        EXPECT_EQ(sprite->m_pivot, Vec2(0.5f, 0.5f));
+        const auto after = sprite.image->sprite();
+        ASSERT_NE(after, before);
+        EXPECT_EQ(after->texture, sprite.texture);
+        EXPECT_EQ(after->rect, Vec4(16, 32, 64, 48));
         go->SetActive(true);
         Frames(3);
         EXPECT_TRUE(go->activeSelf());
-        EXPECT_EQ(sprite->m_changes, 1);
+        EXPECT_EQ(sprite.image->sprite(), after);
     }
 }
 
-TEST_F(EffectKindsTest, ChangeTextureWithoutItsRendererDoesNothing) {
-    auto texture = std::make_shared<TestTexture>();
-    auto sprite = std::make_shared<TestSprite>();
-    m_proc->Add<FxChangeTexture>(SpriteRendererRef(sprite), texture, 0.0f, false);
-    sprite.reset();
+TEST_F(EffectKindsTest, ChangeTextureWithoutItsImageOrASpriteDoesNothing) {
+    GameObject* picture = m_game->world().CreateObject("Picture");
+    SpriteFixture sprite(*picture);
+    GameObject* empty = m_game->world().CreateObject("Empty");
+    auto* blank = empty->AddComponent<Image>();
+    m_proc->Add<FxChangeTexture>(Ref<Image>(sprite.image), sprite.texture, 0.0f, true);
+    m_proc->Add<FxChangeTexture>(Ref<Image>(blank), sprite.texture, 0.0f, false);
+    DestroyImmediate(picture);
     Frames(1);
     EXPECT_FALSE(m_proc->HasEffects());
+    EXPECT_EQ(blank->sprite(), nullptr);
 }
 
 TEST_F(EffectKindsTest, ScoreCountsUpThroughTheMaskFastFirstThenSlowing) {
