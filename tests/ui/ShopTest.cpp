@@ -63,12 +63,16 @@ public:
                              {"skinButtonFrame", std::string("figures/skins/") + file + ".json"},
                              {"skinName", std::string(file).substr(7)}});
         Write(content / "scenes" / "index.json", Json{{"scenes", {"Level.json"}}});
-        Write(content / "scenes" / "Level.json",
-              Json{{"objects",
-                    {{{"name", "Assets"},
-                      {"components", {{{"type", "AssetContainer"}, {"buttonSkins", skins}}}}},
-                     {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}},
-                     {{"name", "Shop"}, {"active", shopActive}, {"template", "templates/ui/Shop.json"}}}}});
+        Json level = Json::parse(R"({"objects": [
+            {"name": "Assets", "components": [{"type": "AssetContainer"}]},
+            {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+            {"name": "Player", "components": [{"type": "PlayerController",
+                                               "m_skins": ["Skins/S0", "Skins/S1", "Skins/S2", "Skins/S3"]}]},
+            {"name": "Skins", "children": [{"name": "S0"}, {"name": "S1"}, {"name": "S2"}, {"name": "S3"}]},
+            {"name": "Shop", "template": "templates/ui/Shop.json"}]})");
+        level["objects"][0]["components"][0]["buttonSkins"] = skins;
+        level["objects"][4]["active"] = shopActive;
+        Write(content / "scenes" / "Level.json", level);
 
         Services::Clear();
         std::string error;
@@ -123,6 +127,13 @@ public:
         Transform* t = shop().transform().Find(path);
         EXPECT_TRUE(t) << "no " << path << " under the shop";
         return t ? t->gameObject() : shop().gameObject();
+    }
+    /// The player's skin object `n`.
+    GameObject& SkinObject(int n) {
+        for (const auto& root : m_app->world().roots())
+            if (root->name() == "Skins") return *root->children().at(static_cast<size_t>(n));
+        ADD_FAILURE() << "no skins";
+        return shop().gameObject();
     }
     /// The stored mask text, or "(none)" when the key was never written.
     std::string StoredMask() const {
@@ -251,6 +262,9 @@ TEST(ShopTest, TappingASlotBuysWhatTheBalanceCoversAndWearsWhatIsOwned) {
         const std::string buy = "BUY #" + std::to_string(c.tap);
         EXPECT_EQ(std::count(log.begin(), log.end(), buy), c.bought ? 1 : 0);
         EXPECT_EQ(Label(run.shop().m_txtCoinsAmount), std::to_string(c.coinsAfter));
+
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(run.SkinObject(n).activeSelf(), n == c.skinAfter) << "the player's skin " << n;
 
         const BuyItemButton& tapped = run.slot(c.tap);
         const bool worn = c.skinAfter == c.tap;
