@@ -43,12 +43,15 @@ void EffectProc::Update() {
 }
 
 void EffectProc::UpdateEffects() {
+    // A step may destroy this object at once; the queue is gone with it then.
+    const Ref<EffectProc> self(this);
     size_t i = 0;
     while (i < listEffects.size()) {
         // Held here so that a step which clears or refills the queue cannot free it under us.
         std::shared_ptr<Effect> fx = listEffects[i];
         if (!fx->isStarted()) fx->Start();
         fx->Update();
+        if (!self) return;
         // The step may have changed the queue; go on only from where this effect still is.
         if (i >= listEffects.size() || listEffects[i] != fx) {
             auto it = std::find(listEffects.begin(), listEffects.end(), fx);

@@ -126,6 +126,19 @@ TEST_F(EffectProcTest, EffectsEndWithTheirDestroyedObject) {
     EXPECT_EQ(fx->GetTargetObj(), nullptr);
 }
 
+TEST_F(EffectProcTest, AStepThatDestroysItsObjectEndsTheWalk) {
+    class Destroying final : public Effect {
+    public:
+        Destroying() : Effect(1.0f, true) {}
+        void Update() override { DestroyImmediate(GetTargetObj()); }
+    };
+    m_proc->AddEffect(std::make_shared<Destroying>());
+    auto behind = Recording("behind", 1.0f, false);
+    Frames(2);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(behind->GetTargetObj(), nullptr);
+}
+
 TEST_F(EffectProcTest, AStepThatClearsTheQueueStopsTheWalk) {
     class Clearing final : public Effect {
     public:
