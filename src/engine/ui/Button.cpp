@@ -161,10 +161,18 @@ void Button::ApplyTint(bool instant) {
     }
     const Color target = Mul(TargetTint(), m_colors.colorMultiplier);
     if (instant || m_colors.fadeDuration <= 0) {
-        m_tint = target;
+        m_tint = m_fadeFrom = m_fadeTo = target;
+        m_fadeElapsed = 0;
     } else {
-        const float k = std::clamp(Time::unscaledDeltaTime() / m_colors.fadeDuration, 0.0f, 1.0f);
-        m_tint = math::Lerp(m_tint, target, k);
+        // A linear fade over fadeDuration of real time, restarted from where it is when the
+        // state changes.
+        if (!(target == m_fadeTo)) {
+            m_fadeFrom = m_tint;
+            m_fadeTo = target;
+            m_fadeElapsed = 0;
+        }
+        m_fadeElapsed += Time::unscaledDeltaTime();
+        m_tint = math::Lerp(m_fadeFrom, m_fadeTo, m_fadeElapsed / m_colors.fadeDuration);
     }
     g->canvasTint = m_tint;
 }

@@ -114,6 +114,9 @@ private:
     bool m_pointerDown = false;
     bool m_pointerInside = false;
     Color m_tint{1, 1, 1, 1};
+    Color m_fadeFrom{1, 1, 1, 1};
+    Color m_fadeTo{1, 1, 1, 1};
+    float m_fadeElapsed = 0;
 };
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiModule.h"
 
 namespace vx {
@@ -220,6 +221,56 @@ TEST_F(UiModuleTest, ABindingToAHandlerTheTargetLacksIsALoadError) {
     EXPECT_THAT(all, HasSubstr("Canvas/Play"));
     EXPECT_THAT(all, HasSubstr("onClick"));
     EXPECT_THAT(all, HasSubstr("OnClickNope"));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Bounds of the vertices of one batch of the draw list.
+Vec4 BatchBounds(const UiDrawList& list, const UiBatch& batch) {
+    Vec4 b(1e9f, 1e9f, -1e9f, -1e9f);
+    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
+        const Vec2 p = list.vertices()[list.indices()[i]].position;
+        b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
+    }
+    return b;
+}
+
+TEST_F(UiModuleTest, DrawListHasTheRoundedButtonUnderItsLabelFadedByItsGroupAndShrunkWhilePressed) {
+    json play =
+        ButtonObject("Play", Bind("OnClickPlay"), json::array({{{"type", "CanvasGroup"}, {"alpha", 0.5}}}));
+    Run(MenuScene({play}));
+    auto* ui = game->app().GetModule<UiModule>();
+    ui->BuildDrawList();
+    const UiDrawList& list = ui->drawList();
+    ASSERT_EQ(list.batches().size(), 2u);  // the rounded mask, then the glyph atlas
+    const UiBatch& shape = list.batches()[0];
+    EXPECT_EQ(shape.indexCount, 9u * 6u);
+    const Vec4 bounds = BatchBounds(list, shape);
+    EXPECT_NEAR(bounds.x, 340, 0.01f);
+    EXPECT_NEAR(bounds.w, 1060, 0.01f);
+    const Vec4 label = BatchBounds(list, list.batches()[1]);
+    EXPECT_GT(label.x, bounds.x);
+    EXPECT_LT(label.z, bounds.z);
+    EXPECT_NEAR((label.y + label.w) / 2, 960, 15.0f);  // centred
+    for (const UiVertex& v : list.vertices())
+        EXPECT_NEAR(v.color.w, 0.5f, 1e-5f);
+
+    // A finger held on the button: 95% of its size about its centre, tinted darker.
+    input->QueuePlatformTouch(1, InputModule::Phase::Down, {540, 960});
+    game->Frames(10);
+    ui->BuildDrawList();
+    const Vec4 pressed = BatchBounds(ui->drawList(), ui->drawList().batches()[0]);
+    EXPECT_NEAR(pressed.z - pressed.x, 400 * 0.95f, 0.01f);
+    EXPECT_NEAR((pressed.x + pressed.z) / 2, 540, 0.01f);
+    EXPECT_LT(ui->drawList().vertices()[0].color.x, 0.8f);
+    EXPECT_THAT(s_clicks, IsEmpty());
+    input->QueuePlatformTouch(1, InputModule::Phase::Up, {540, 960});
+    game->Frames(2);
+    EXPECT_THAT(s_clicks, ElementsAre("Play"));
 }
 
 }  // namespace
