@@ -1,0 +1,77 @@
+#pragma once
+// The user-interface root of a level scene. It owns the screen-space menus and switches between
+// them as the level run goes on, writes the level's title texts, and routes the buttons of the
+// main and in-game menus to the level state manager.
+//
+//   scene start   only the main menu is shown (the in-game and developer menus keep what the
+//                 scene gives them); a once-a-second tick starts one second later
+//   play          the in-game menu replaces the main menu, the level run starts
+//   finish        the tick stops, the in-game menu closes, the level-complete menu opens
+//
+// The main, level-complete, game-over, message and shop menus are hidden together whenever one
+// menu is shown; the in-game menu is switched only by play and finish, the developer menu only by
+// its own button. Every button handler is registered by name, so buttons in the scene files and
+// the script's "press" line reach them.
+//
+// Skipping a level is free when adverts are off ("is_use_ads"), otherwise it costs a rewarded
+// video watched to the end; on the last level of the scene list both next and skip go back to
+// level 1. Main thread only.
+
+#include "engine/Ref.h"
+#include "game/GameHooks.h"
+
+namespace vx {
+
+class GameObject;
+class Text;
+class CanvasFunctions;
+class MenuMain;
+class MenuInGame;
+class MenuGameOver;
+class MenuComplete;
+class MenuMessage;
+class MenuDev;
+
+class CanvasController final : public CanvasControllerApi {
+public:
+    /// The root of the current scene; absent once its scene is unloaded.
+    static inline Ref<CanvasController> Instance;
+
+    CanvasController() { Instance = this; }
+
+    void Awake() override;
+    void Start() override;
+
+    /// Hides the main, level-complete, game-over, message and shop menus, in this order.
+    void HideAllMenu();
+    /// Passes the level state's grounded flag to the in-game menu (the once-a-second tick).
+    void UpdateGroundState();
+    void OnClickPlay();
+    void OnClickRestart();
+    /// On the last level back to level 1, otherwise on to the saved level.
+    void OnClickNextLevel();
+    void OnClickSkipLevel();
+    void OnLevelCompleted() override;
+    /// Called by the shop after every refresh; nothing to do here.
+    void UpdateData() {}
+
+    Ref<GameObject> m_devMenuButton;
+    Ref<MenuDev> m_devMenu;
+    Ref<MenuMain> m_menuMain;
+    Ref<MenuInGame> m_menuInGame;
+    Ref<MenuGameOver> m_menuGameOver;
+    Ref<MenuComplete> m_menuComplete;
+    Ref<MenuMessage> m_menuMessage;
+    /// The skin shop (a MenuShop).
+    Ref<CanvasFunctions> m_menuShop;
+    Ref<Text> m_txtLevelStart;
+    Ref<Text> m_txtLevelFinish;
+    /// The saved level is the last scene of the list; set when the scene starts.
+    bool m_isLastLevel = false;
+
+private:
+    /// A rewarded video for a skip is running; further skip presses wait for its answer.
+    bool m_isSkipVideoShowing = false;
+};
+
+}  // namespace vx

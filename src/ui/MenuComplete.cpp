@@ -1,0 +1,68 @@
+#include "ui/MenuComplete.h"
+
+#include <limits>
+#include <string>
+
+#include "core/SaveData.h"
+#include "engine/Engine.h"
+#include "game/GameManager.h"
+#include "services/AdsNetwork.h"
+#include "ui/CanvasController.h"
+#include "ui/UiText.h"
+
+namespace vx {
+
+namespace {
+const bool s_registered = Registry::Type<MenuComplete>("MenuComplete")
+                              .Base<CanvasFunctions>()
+                              .Field("m_btnX1", &MenuComplete::m_btnX1)
+                              .Field("m_btnX2", &MenuComplete::m_btnX2)
+                              .Field("m_txtX1", &MenuComplete::m_txtX1)
+                              .Field("m_txtX2", &MenuComplete::m_txtX2)
+                              .Handler("ButtonX1", &MenuComplete::ButtonX1)
+                              .Handler("ButtonX2", &MenuComplete::ButtonX2)
+                              .Done();
+
+// The balance plus `coins`, held within the integer range.
+int AddedBalance(int coins) {
+    const long long sum = static_cast<long long>(SaveData::Coins()) + coins;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+}  // namespace
+
+void MenuComplete::Start() {
+    if (const GameManager* manager = GameManager::Instance.Get()) m_coins = manager->GetCoins();
+    SetText(m_txtX1, std::to_string(m_coins));
+    SetText(m_txtX2, std::to_string(2 * m_coins));
+}
+
+void MenuComplete::ButtonX1() {
+    if (m_isBanked) return;
+    BankAndGoOn(m_coins);
+}
+
+void MenuComplete::ButtonX2() {
+    // One video at a time: a second request would share the advert's single result and bank twice.
+    if (m_isBanked || m_isVideoShowing) return;
+    m_isVideoShowing = true;
+    const uint64_t routine =
+        StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this](bool isWatched) {
+            m_isVideoShowing = false;
+            if (isWatched && !m_isBanked) BankAndGoOn(2 * m_coins);
+        }));
+    if (routine == 0) m_isVideoShowing = false;  // answered at once, or never started
+}
+
+void MenuComplete::BankAndGoOn(int coins) {
+    m_isBanked = true;
+    SaveData::SetCoins(AddedBalance(coins));
+    if (CanvasController* root = CanvasController::Instance.Get()) {
+        root->OnClickNextLevel();
+    } else {
+        Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,46 @@
+#include "ui/MenuInGame.h"
+
+#include "core/RemoteData.h"
+#include "core/SaveData.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/Registry.h"
+#include "game/GameManager.h"
+
+namespace vx {
+
+namespace {
+const bool s_registered = Registry::Type<MenuInGame>("MenuInGame")
+                              .Base<CanvasFunctions>()
+                              .Field("m_imgInAir", &MenuInGame::m_imgInAir)
+                              .Field("m_imgGrounded", &MenuInGame::m_imgGrounded)
+                              .Field("m_btnSkip", &MenuInGame::m_btnSkip)
+                              .Field("m_btnSkipAdsImg", &MenuInGame::m_btnSkipAdsImg)
+                              .Field("m_btnSkipNoAdsImg", &MenuInGame::m_btnSkipNoAdsImg)
+                              .Handler("UpdateGroundState", &MenuInGame::UpdateGroundState)
+                              .Done();
+
+void SetVisible(const Ref<GameObject>& object, bool visible) {
+    if (GameObject* go = object.Get()) go->SetActive(visible);
+}
+}  // namespace
+
+void MenuInGame::Start() {
+    SetVisible(m_btnSkip, *GameManager::m_levelRestarts > 0);
+    SetVisible(m_imgInAir, false);
+    SetVisible(m_imgGrounded, false);
+    const bool useAds = RemoteData::IsUseAds();
+    SetVisible(m_btnSkipAdsImg, useAds);
+    SetVisible(m_btnSkipNoAdsImg, !useAds);
+}
+
+void MenuInGame::UpdateGroundState(bool /*isGrounded*/) {
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!manager) return;
+    const bool levelAfterThis = SaveData::Level() < SceneManager::sceneCount();
+    const bool playedEnough = manager->GetJumps() > GameManager::c_jumpsToSkip ||
+                              manager->GetLevelTime() > GameManager::c_timeToSkip;
+    if (levelAfterThis && playedEnough) SetVisible(m_btnSkip, true);
+}
+
+}  // namespace vx

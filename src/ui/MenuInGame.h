@@ -1,0 +1,33 @@
+#pragma once
+// The menu during play: restart and skip buttons over the running level.
+//
+// The skip button is hidden on a first attempt at a level and appears once skipping is offered:
+// at once on a level entered by a restart, otherwise at the canvas's once-a-second tick after
+// more than 30 jumps or more than 60 whole seconds of play (never on the last scene of the list).
+// Once shown it stays. A badge on it tells whether skipping costs a rewarded video ("is_use_ads")
+// or is free. The in-air and grounded pictures are kept hidden: the figure's grounding is not
+// shown to the player.
+
+#include "engine/Ref.h"
+#include "ui/CanvasFunctions.h"
+
+namespace vx {
+
+class GameObject;
+
+class MenuInGame final : public CanvasFunctions {
+public:
+    void Start() override;
+    void OnMenuShow() override {}
+
+    /// The once-a-second tick: shows the skip button when the skip rule holds.
+    void UpdateGroundState(bool isGrounded);
+
+    Ref<GameObject> m_imgInAir;
+    Ref<GameObject> m_imgGrounded;
+    Ref<GameObject> m_btnSkip;
+    Ref<GameObject> m_btnSkipAdsImg;
+    Ref<GameObject> m_btnSkipNoAdsImg;
+};
+
+}  // namespace vx

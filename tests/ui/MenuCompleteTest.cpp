@@ -1,0 +1,93 @@
+#include "ui/MenuComplete.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/SaveData.h"
+#include "ui/MenuRun.h"
+
+namespace vx {
+namespace {
+
+using test_support::MenuRun;
+using Outcome = ScriptedVideoAds::Outcome;
+
+// Plays level 1 of a fresh run, collects `coins` and reaches the finish with 5 coins banked before.
+void FinishWithCoins(MenuRun& run, int coins) {
+    run.Start(1);
+    SaveData::SetCoins(5);
+    run.PressButton("OnClickPlay");
+    for (int i = 0; i < coins; ++i)
+        run.manager().AddCoin();
+    run.manager().SetLevelCompleted();
+    run.Frames(1);  // the menu starts in the frame after it is first shown
+}
+
+TEST(MenuCompleteTest, ShowsTheCoinsOnceAndTwiceAndTheFirstButtonBanksThemAndGoesOn) {
+    for (int coins : {7, 0}) {
+        SCOPED_TRACE(coins);
+        MenuRun run;
+        FinishWithCoins(run, coins);
+        EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(coins));
+        EXPECT_EQ(run.Label("Complete/Card/Face/X2/Face/Amount"), std::to_string(2 * coins));
+        ASSERT_TRUE(run.PressButton("ButtonX1"));
+        run.PressButton("ButtonX1");  // a second tap before the next level loads
+        EXPECT_EQ(SaveData::Coins(), 5 + coins) << "banked once";
+        run.Frames(1);
+        EXPECT_EQ(run.app().activeSceneIndex(), 2);
+    }
+}
+
+TEST(MenuCompleteTest, TheSecondButtonDoublesOnlyAfterAFullyWatchedVideo) {
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        int balance;
+        int scene;
+    };
+    const Case cases[] = {
+        {"watched", Outcome::Finished, 5 + 14, 2},
+        {"closed early", Outcome::Skipped, 5, 1},
+        {"failed", Outcome::Failed, 5, 1},
+        {"not ready", Outcome::NotReady, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRun run;
+        FinishWithCoins(run, 7);
+        run.ads->Queue(c.outcome);
+        ASSERT_TRUE(run.PressButton("ButtonX2"));
+        if (c.outcome == Outcome::Finished) run.PressButton("ButtonX2");  // a second tap while it runs
+        run.Seconds(1.5);
+        EXPECT_EQ(SaveData::Coins(), c.balance);
+        EXPECT_EQ(run.app().activeSceneIndex(), c.scene);
+        if (c.scene == 1) {
+            EXPECT_TRUE(run.Ui("Complete").activeSelf()) << "the menu stays";
+            run.ads->Queue(Outcome::Finished);
+            ASSERT_TRUE(run.PressButton("ButtonX2")) << "and can be used again";
+            run.Seconds(1.5);
+            EXPECT_EQ(SaveData::Coins(), 5 + 14);
+            EXPECT_EQ(run.app().activeSceneIndex(), 2);
+        }
+    }
+}
+
+TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
+    MenuRun run(2);
+    run.Start(1);
+    SaveData::SetLevel(2);
+    run.Start(2);
+    run.PressButton("OnClickPlay");
+    run.manager().AddCoin();
+    run.manager().SetLevelCompleted();
+    run.Frames(1);
+    ASSERT_TRUE(run.PressButton("ButtonX1"));
+    run.Frames(1);
+    EXPECT_EQ(SaveData::Coins(), 1);
+    EXPECT_EQ(run.app().activeSceneIndex(), 1);
+    EXPECT_EQ(SaveData::Level(), 1);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the game's menus as small RGBA PNG files.
+
+    python3 tools/gen_menu_sprites.py [OUTPUT_FOLDER]     (default: content/ui/menus next to this folder)
+
+Most pictures are white so that a widget's colour tints them (buttons and cards are the widget
+kit's own rounded rectangles and need no picture):
+  speaker_on.png, speaker_off.png   the sound switch's icons
+  video.png    the badge of a button that plays a rewarded video
+  arrow.png    a right-pointing arrow (next, skip)
+  restart.png  a circular arrow
+coin.png keeps its own gold colours. Only the standard library is used; the files come out the
+same every time.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+SAMPLES = 4  # supersampling per axis for smooth edges
+
+
+def write_png(path, width, height, pixels):
+    """`pixels`: rows top to bottom of (r, g, b, a) tuples in 0..255."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as out:
+        out.write(png)
+
+
+def render(width, height, shade):
+    """`shade(x, y)` gives (r, g, b, a) in 0..1 for a point (y up, pixel units) or None."""
+    rows = []
+    for py in range(height - 1, -1, -1):
+        row = []
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = px + (sx + 0.5) / SAMPLES
+                    y = py + (sy + 0.5) / SAMPLES
+                    c = shade(x, y)
+                    if c is None:
+                        continue
+                    r, g, b, a = c
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = SAMPLES * SAMPLES
+            a = acc[3] / n
+            if a <= 0:
+                row.append((255, 255, 255, 0))
+                continue
+            row.append(tuple(int(round(255 * min(1.0, v))) for v in (acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], a)))
+        rows.append(row)
+    return rows
+
+
+def in_round_rect(x, y, x0, y0, x1, y1, radius):
+    cx = min(max(x, x0 + radius), x1 - radius)
+    cy = min(max(y, y0 + radius), y1 - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def in_polygon(x, y, points):
+    inside = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        xi, yi = points[i]
+        xj, yj = points[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def in_ring(x, y, cx, cy, r0, r1, a0=0.0, a1=360.0):
+    d = math.hypot(x - cx, y - cy)
+    if d < r0 or d > r1:
+        return False
+    angle = math.degrees(math.atan2(y - cy, x - cx)) % 360.0
+    return a0 <= angle <= a1 if a0 <= a1 else (angle >= a0 or angle <= a1)
+
+
+def in_segment(x, y, ax, ay, bx, by, half_width):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy)) <= half_width
+
+
+WHITE = (1.0, 1.0, 1.0, 1.0)
+
+
+def coin():
+    size = 96
+    c = size / 2
+
+    def shade(x, y):
+        d = math.hypot(x - c, y - c)
+        if d > 46:
+            return None
+        if d > 40:
+            return (0.85, 0.55, 0.05, 1.0)
+        if 30 < d < 34:
+            return (0.93, 0.66, 0.10, 1.0)
+        # The coin's face, lighter toward the upper left.
+        light = 0.5 + 0.5 * ((c - x) + (y - c)) / 80.0
+        return (1.0, 0.78 + 0.12 * light, 0.20 + 0.15 * light, 1.0)
+
+    return size, size, render(size, size, shade)
+
+
+def speaker(with_waves):
+    size = 96
+
+    def shade(x, y):
+        body = [(14, 36), (30, 36), (52, 16), (52, 80), (30, 60), (14, 60)]
+        if in_polygon(x, y, body):
+            return WHITE
+        if with_waves:
+            if in_ring(x, y, 52, 48, 12, 19, 300, 60) or in_ring(x, y, 52, 48, 26, 33, 300, 60):
+                return WHITE
+        else:
+            if in_segment(x, y, 62, 32, 86, 64, 4.5) or in_segment(x, y, 62, 64, 86, 32, 4.5):
+                return WHITE
+        return None
+
+    return size, size, render(size, size, shade)
+
+
+def video():
+    size = 96
+
+    def shade(x, y):
+        if in_polygon(x, y, [(36, 26), (36, 70), (72, 48)]):
+            return None  # the play triangle is cut out of the card
+        if in_round_rect(x, y, 8, 16, 88, 80, 16):
+            return WHITE
+        return None
+
+    return size, size, render(size, size, shade)
+
+
+def arrow():
+    size = 96
+    shape = [(14, 38), (52, 38), (52, 18), (84, 48), (52, 78), (52, 58), (14, 58)]
+    return size, size, render(size, size, lambda x, y: WHITE if in_polygon(x, y, shape) else None)
+
+
+def restart():
+    size = 96
+
+    def shade(x, y):
+        if in_ring(x, y, 48, 48, 22, 32, 110, 30):
+            return WHITE
+        # Arrow head at the ring's open end (about 30 degrees).
+        if in_polygon(x, y, [(60, 52), (90, 52), (75, 74)]):
+            return WHITE
+        return None
+
+    return size, size, render(size, size, shade)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "ui", "menus")
+    os.makedirs(out, exist_ok=True)
+    pictures = {
+        "coin.png": coin(),
+        "speaker_on.png": speaker(True),
+        "speaker_off.png": speaker(False),
+        "video.png": video(),
+        "arrow.png": arrow(),
+        "restart.png": restart(),
+    }
+    for name, (w, h, pixels) in pictures.items():
+        write_png(os.path.join(out, name), w, h, pixels)
+        print("wrote", name)
+
+
+if __name__ == "__main__":
+    main()
