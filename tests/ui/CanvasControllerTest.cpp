@@ -184,6 +184,16 @@ TEST(CanvasControllerTest, ShowingAMenuHidesTheOthersButLeavesTheInGameMenu) {
     EXPECT_TRUE(Visible(run, "InGame"));
 }
 
+TEST(CanvasControllerTest, TheShopButtonOpensTheShopInPlaceOfTheMainMenu) {
+    MenuRun run;
+    run.Start(1);
+    ASSERT_TRUE(run.canvas().m_menuShop);
+    ASSERT_TRUE(run.PressButton("Show")) << "the main menu's shop button";
+    EXPECT_TRUE(Visible(run, "Shop"));
+    EXPECT_FALSE(Visible(run, "Main"));
+    EXPECT_FALSE(Visible(run, "InGame"));
+}
+
 TEST(CanvasControllerTest, DeveloperMenuButtonIsOfferedOnlyByTheStartUpParameters) {
     for (bool offered : {false, true}) {
         MenuRun run(3, Json::object(), offered);
