@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/ProcessStatic.h"
 #include "engine/Registry.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasScaler.h"
 
 namespace vx {
 namespace {
-
-ProcessStatic<Vec2> s_screenSize(1080.0f, 1920.0f);
 
 const bool s_registered =
     Registry::Type<Canvas>("Canvas").Field("sortingOrder", &Canvas::m_sortingOrder).Done();
@@ -18,12 +16,12 @@ const bool s_registered =
 }  // namespace
 
 Vec2 Canvas::ScreenSize() {
-    return *s_screenSize;
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 void Canvas::SetScreenSize(Vec2 pixels) {
-    if (!(pixels.x > 0) || !(pixels.y > 0) || !std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
-    s_screenSize = pixels;
+    if (!(pixels.x >= 1) || !(pixels.y >= 1) || !std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
+    Screen::SetSize(static_cast<int>(std::lround(pixels.x)), static_cast<int>(std::lround(pixels.y)));
 }
 
 float Canvas::scaleFactor() const {

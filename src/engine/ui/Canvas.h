@@ -5,8 +5,8 @@
 // the order of `sortingOrder` (higher on top), those with equal order in the order they were
 // created; inside a canvas, later widgets in the hierarchy draw over earlier ones.
 //
-// The screen size belongs to the run: the window sets it when it opens or is resized; headless
-// runs keep the reference 1080 x 1920 pixels.
+// The screen size is the renderer's `Screen`: the window's drawable size, or the app settings'
+// window size in runs without a window.
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
@@ -16,8 +16,9 @@ namespace vx {
 
 class Canvas : public Component {
 public:
-    /// Screen size in pixels.
+    /// Screen size in pixels (`Screen::width()`, `Screen::height()`).
     static Vec2 ScreenSize();
+    /// Sets `Screen`'s size, rounded to whole pixels (tests; the window sets it itself).
     static void SetScreenSize(Vec2 pixels);
 
     int sortingOrder() const { return m_sortingOrder; }

@@ -35,10 +35,6 @@ void UiModule::SetRenderer(std::unique_ptr<UiRenderer> renderer) {
     m_renderer = renderer ? std::move(renderer) : std::make_unique<NullUiRenderer>();
 }
 
-void UiModule::SetScreenSize(Vec2 pixels) {
-    Canvas::SetScreenSize(pixels);
-}
-
 void UiModule::OnStart(App& app) {
     m_app = &app;
     if (auto* input = app.GetModule<InputModule>())
@@ -50,7 +46,6 @@ void UiModule::OnStart(App& app) {
         if (render->renderer().draws() && !m_renderer->WantsDrawList()) m_renderer = MakeGlUiRenderer();
         render->AddOverlay([this](int width, int height) {
             const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-            Canvas::SetScreenSize(screen);
             if (!m_renderer->WantsDrawList()) return;
             BuildDrawList();
             m_renderer->Draw(m_drawList, screen);

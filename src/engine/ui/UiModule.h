@@ -1,7 +1,7 @@
 #pragma once
 // The UI as a loop module: every frame it lays out every canvas and draws them after the 3D
-// scene (as the render module's overlay when there is one, which also tells it the screen
-// size), and it gives the touches that go down on buttons to the buttons.
+// scene (as the render module's overlay when there is one), and it gives the touches that go down on buttons
+// to the buttons.
 //
 // Touches: before the gesture recognizers run, each touch that went down this frame is hit
 // tested (top-most widget that catches touches, in drawing order, respecting canvas groups);
@@ -44,8 +44,6 @@ public:
     /// Registers the script's "press" command with the run.
     void RegisterScriptCommands(App& app);
     void SetRenderer(std::unique_ptr<UiRenderer> renderer);
-    /// The window's size in pixels (opened or resized).
-    void SetScreenSize(Vec2 pixels);
 
     void OnStart(App& app) override;
     void OnRender() override;

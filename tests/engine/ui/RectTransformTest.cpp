@@ -38,6 +38,7 @@ class RectTransformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game.Start();
+        Canvas::SetScreenSize({1080, 1920});
         canvas = game.world().CreateObject("Canvas");
         canvas->AddComponent<RectTransform>();
         canvas->AddComponent<Canvas>();

@@ -85,6 +85,7 @@ protected:
         input->RegisterScriptCommands(game->app());
         game->app().AddModule(std::make_unique<UiModule>())->RegisterScriptCommands(game->app());
         game->Start();
+        Canvas::SetScreenSize({1080, 1920});
         swipe = std::make_shared<SwipeGestureRecognizer>();
         swipe->SetStateHandler([this](GestureRecognizer& r) {
             if (r.State() == GestureState::Ended) ++swipes;
