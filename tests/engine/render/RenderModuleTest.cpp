@@ -1,0 +1,283 @@
+#include "engine/render/RenderModule.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include "engine/TestGame.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+
+namespace vx {
+namespace {
+
+using nlohmann::json;
+using test_support::Scripted;
+using test_support::TestGame;
+using test_support::TestScene;
+
+json Object(const std::string& name, const Vec3& position, json components = json::array()) {
+    return json{
+        {"name", name}, {"position", {position.x, position.y, position.z}}, {"components", components}};
+}
+
+json Shape(const char* mesh, const Color& color = {}) {
+    return json{{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", {color.r, color.g, color.b, color.a}}};
+}
+
+json CameraObject() {
+    return json{{"name", "Camera"},
+                {"position", {0, 1, 10}},
+                {"rotation", {0, 180, 0}},
+                {"components", {{{"type", "Camera"}}}}};
+}
+
+// A test run with the physics and render modules; the renderer is the null one.
+struct RenderRun {
+    explicit RenderRun(json objects, bool physics = false)
+        : game({TestScene{"Scene", {{"objects", objects}}}}) {
+        if (physics) game.app().AddModule(std::make_unique<PhysicsModule>());
+        render = game.app().AddModule(std::make_unique<RenderModule>());
+    }
+    void Start() { game.Start(); }
+    const CameraPass& ScreenPass() {
+        const RenderFrame& frame = render->lastFrame();
+        for (const CameraPass& p : frame.passes)
+            if (!p.target) return p;
+        ADD_FAILURE() << "no camera draws to the screen";
+        static CameraPass none;
+        return none;
+    }
+    const DrawBatch* Batch(MeshKind kind, bool transparent = false) {
+        for (const DrawBatch& b : ScreenPass().batches)
+            if (b.mesh.kind == kind && b.transparent == transparent) return &b;
+        return nullptr;
+    }
+    TestGame game;
+    RenderModule* render = nullptr;
+};
+
+TEST(RenderModuleTest, InterpolationAlphaIsTheShareOfTheStepSinceTheLastOne) {
+    struct Case {
+        double time, fixedTime;
+        float expected;
+    } cases[] = {
+        {0.01, 0.0, 0.5f},    {0.04, 0.04, 0.0f},
+        {0.055, 0.04, 0.75f}, {0.10, 0.04, 1.0f},  // never drawn past the last step
+        {0.03, 0.04, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_NEAR(RenderModule::InterpolationAlpha(c.time, c.fixedTime, 0.02f), c.expected, 1e-5f);
+    }
+    EXPECT_EQ(RenderModule::InterpolationAlpha(0.5, 0.0, 0.0f), 1.0f);
+}
+
+TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPoses) {
+    RenderRun run(json::array({CameraObject(), Object("Stepper", {0, 0, 0}, {Shape("box")}),
+                               Object("Frame", {0, 0, 0}, {Shape("sphere")}),
+                               Object("Body", {0, 0, 0}, {Shape("cylinder")})}));
+    run.Start();
+    World& world = run.game.world();
+    // Moves one metre along X in every physics step.
+    world.Find("Stepper")->AddComponent<Scripted>()->onFixedUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(1, 0, 0));
+    };
+    // Moves every frame, in Update.
+    world.Find("Frame")->AddComponent<Scripted>()->onUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(0, 1, 0));
+    };
+    // A body that is not interpolated, moved in the steps as well.
+    GameObject* body = world.Find("Body");
+    body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    body->AddComponent<Scripted>()->onFixedUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(0, 0, 1));
+    };
+
+    run.game.Frame(0.02);  // step 1: x = 1 (first pose seen)
+    run.game.Frame(0.02);  // step 2: x = 2
+    run.game.Frame(0.01);  // half way to step 3
+    ASSERT_NE(run.Batch(MeshKind::Box), nullptr);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.5f, 1e-4f);
+    run.game.Frame(0.005);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.75f, 1e-4f);
+    // Moved after the step: drawn where it is.
+    EXPECT_NEAR(run.Batch(MeshKind::Sphere)->instances[0].model[3].y,
+                world.Find("Frame")->transform().position().y, 1e-5f);
+    EXPECT_NEAR(run.Batch(MeshKind::Cylinder)->instances[0].model[3].z, 2.0f, 1e-5f);
+
+    body->GetComponent<Rigidbody>()->SetInterpolation(RigidbodyInterpolation::Interpolate);
+    run.game.Frame(0.005);  // step 3: z = 3
+    run.game.Frame(0.01);   // half way to step 4
+    EXPECT_NEAR(run.Batch(MeshKind::Cylinder)->instances[0].model[3].z, 2.5f, 1e-4f);
+}
+
+TEST(RenderModuleTest, SameMeshAndTextureShareOneDrawCallWhateverTheColour) {
+    json objects = json::array({CameraObject()});
+    const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(
+            Object("Box" + std::to_string(i), {-i * 1.0f, 0, 0}, {Shape("box", colors[i % 3])}));
+    for (int i = 0; i < 10; ++i)
+        objects.push_back(Object("Ball" + std::to_string(i), {-i * 1.0f, 2, 0}, {Shape("sphere")}));
+    objects.push_back(Object("Glass", {0, 3, 0}, {Shape("box", {1, 1, 1, 0.5f})}));
+    RenderRun run(objects);
+    run.Start();
+    auto texture = std::make_shared<Texture>(2, 2);
+    run.game.world().Find("Box0")->GetComponent<MeshRenderer>()->texture = texture;
+    run.game.Frame();
+
+    const CameraPass& pass = run.ScreenPass();
+    ASSERT_EQ(pass.batches.size(), 4u);  // boxes, the textured box, balls, the see-through box
+    std::map<std::string, size_t> sizes;
+    for (const DrawBatch& b : pass.batches) {
+        std::string name = std::string(MeshKindName(b.mesh.kind)) + (b.texture ? "+texture" : "") +
+                           (b.transparent ? "+transparent" : "");
+        sizes[name] = b.instances.size();
+    }
+    EXPECT_EQ(sizes, (std::map<std::string, size_t>{
+                         {"box", 39}, {"box+texture", 1}, {"sphere", 10}, {"box+transparent", 1}}));
+    EXPECT_TRUE(pass.batches.back().transparent);  // drawn after every solid batch
+    EXPECT_EQ(run.render->drawCalls(), 5);         // four batches and the sky
+}
+
+TEST(RenderModuleTest, CamerasWithATargetDrawFirstAndOnlyTheirLayers) {
+    json preview = Object("Preview", {100, 0, 0}, {Shape("sphere")});
+    preview["layer"] = 8;
+    RenderRun run(json::array({CameraObject(), Object("Box", {0, 0, 0}, {Shape("box")}), preview}));
+    run.Start();
+    GameObject* shopCamera = run.game.world().CreateObject("ShopCamera");
+    auto* camera = shopCamera->AddComponent<Camera>();
+    camera->targetTexture = std::make_shared<RenderTexture>(128, 64);
+    camera->cullingMask = 1 << 8;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    run.game.Frame();
+
+    const RenderFrame& frame = run.render->lastFrame();
+    ASSERT_EQ(frame.passes.size(), 2u);
+    EXPECT_EQ(frame.passes[0].target, camera->targetTexture);
+    EXPECT_EQ(frame.passes[0].width, 128);
+    ASSERT_EQ(frame.passes[0].batches.size(), 1u);
+    EXPECT_EQ(frame.passes[0].batches[0].mesh.kind, MeshKind::Sphere);
+    EXPECT_EQ(frame.passes[1].batches.size(), 2u);  // the screen's camera sees every layer
+    EXPECT_EQ(frame.drawCalls(), 1 + 3);            // the preview has no sky
+}
+
+TEST(RenderModuleTest, SizesScaleTheUnitMeshesInTheObjectsSpace) {
+    json capsule = Shape("capsule");
+    capsule["size"] = {0.5, 2.0, 0.5};
+    json plane = Shape("plane");
+    plane["size"] = {4, 1, 6};
+    plane["center"] = {0, 1, 0};
+    json planeObject = Object("Floor", {0, 0, 0}, {plane});
+    planeObject["scale"] = {2, 2, 2};
+    RenderRun run(json::array({CameraObject(), Object("Limb", {0, 0, 0}, {capsule}), planeObject}));
+    run.Start();
+    run.game.Frame();
+    const DrawBatch* limb = run.Batch(MeshKind::Capsule);
+    ASSERT_NE(limb, nullptr);
+    EXPECT_EQ(limb->mesh, MeshKey::Capsule(4.0f));  // round caps: the height per diameter picks the mesh
+    EXPECT_NEAR(limb->instances[0].model[0].x, 0.5f, 1e-5f);
+    EXPECT_NEAR(limb->instances[0].model[1].y, 0.5f, 1e-5f);
+    const DrawBatch* floor = run.Batch(MeshKind::Plane);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_NEAR(floor->instances[0].model[0].x, 8.0f, 1e-5f);
+    EXPECT_NEAR(floor->instances[0].model[2].z, 12.0f, 1e-5f);
+    EXPECT_NEAR(floor->instances[0].model[3].y, 2.0f, 1e-5f);  // the centre is scaled with the object
+}
+
+json LightPreset(int mode, float fogFactor) {
+    return json{{"lightColor", {1, 0.5, 0.25}},          {"lightIntensivity", 2.0},
+                {"ambientSkyColor", {0.9, 0.8, 0.7}},    {"ambientEquatorColor", {0.5, 0.4, 0.3}},
+                {"ambientGroundColor", {0.2, 0.1, 0.0}}, {"LightMode", mode},
+                {"fogColor", {0.7, 0.7, 0.8}},           {"fogDesityFactor", fogFactor}};
+}
+
+TEST(RenderModuleTest, LightingPresetsReachTheFrameLightFogAndAmbient) {
+    struct Case {
+        int mode;
+        float fogFactor;
+        float fogEnd;
+    } cases[] = {{0, 2.0f, 50.0f}, {1, 0.5f, 200.0f}, {2, 1.0f, 100.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        json light =
+            Object("Sun", {0, 10, 0},
+                   {{{"type", "SceneLightning"}, {"sceneLights", {LightPreset(c.mode, c.fogFactor)}}}});
+        light["rotation"] = {90, 0, 0};  // shining straight down
+        RenderRun run(json::array({CameraObject(), light}));
+        run.Start();
+        run.game.Frame();
+        const SceneLighting& l = run.render->lastFrame().lighting;
+        EXPECT_TRUE(l.fog);
+        EXPECT_FLOAT_EQ(l.fogStart, 0.0f);
+        EXPECT_NEAR(l.fogEnd, c.fogEnd, 1e-3f);
+        EXPECT_NEAR(RenderSettings::FogFactor(c.fogEnd), 1.0f, 1e-6f);
+        EXPECT_NEAR(l.fogColor.z, 0.8f, 1e-6f);
+        EXPECT_NEAR(glm::distance(l.lightDirection, Vec3(0, -1, 0)), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(l.lightColor, Vec3(2, 1, 0.5f)), 0.0f, 1e-5f);
+        switch (c.mode) {
+            case 0:  // from the sky: its own colours
+                EXPECT_NEAR(glm::distance(l.ambientSky, l.sky.top * c_skyAmbientShare), 0.0f, 1e-5f);
+                EXPECT_NEAR(glm::distance(l.ambientGround, l.sky.ground * c_skyAmbientShare), 0.0f, 1e-5f);
+                break;
+            case 1:
+                EXPECT_NEAR(glm::distance(l.ambientSky, Vec3(0.9f, 0.8f, 0.7f)), 0.0f, 1e-5f);
+                EXPECT_NEAR(glm::distance(l.ambientEquator, Vec3(0.5f, 0.4f, 0.3f)), 0.0f, 1e-5f);
+                EXPECT_NEAR(glm::distance(l.ambientGround, Vec3(0.2f, 0.1f, 0.0f)), 0.0f, 1e-5f);
+                break;
+            case 2:  // flat: the sky colour alone, everywhere
+                EXPECT_EQ(l.ambientEquator, l.ambientSky);
+                EXPECT_EQ(l.ambientGround, l.ambientSky);
+                EXPECT_NEAR(glm::distance(l.ambientGround, Vec3(0.9f, 0.8f, 0.7f)), 0.0f, 1e-5f);
+                break;
+        }
+    }
+}
+
+TEST(RenderModuleTest, AnUnknownMeshNameIsALoadErrorNamingTheField) {
+    TestGame game({TestScene{"Bad", {{"objects", {Object("Thing", {0, 0, 0}, {Shape("cone")})}}}}});
+    try {
+        SceneLoader::LoadScene(game.world(), game.Content(), "scenes/Bad.json");
+        FAIL() << "the scene loaded";
+    } catch (const SceneError& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find("Thing"), std::string::npos) << message;
+        EXPECT_NE(message.find("mesh"), std::string::npos) << message;
+        EXPECT_NE(message.find("cone"), std::string::npos) << message;
+    }
+}
+
+// The renderer's level-sized course (tests/fixtures/render) with the shipped figures.
+json CourseObjects() {
+    std::ifstream in(std::filesystem::path(VX_TEST_FIXTURES) / "render" / "scenes" / "Course.json");
+    return json::parse(in)["objects"];
+}
+
+TEST(RenderModuleTest, ALevelSizedCourseStaysFarBelow150DrawCallsWithShadowsUnderFiguresAndCasters) {
+    RenderRun run(CourseObjects(), true);
+    std::filesystem::copy(std::filesystem::path(VX_DEFAULT_CONTENT) / "figures",
+                          run.game.Content() / "figures", std::filesystem::copy_options::recursive);
+    run.Start();
+    run.game.Frames(30);
+    const CameraPass& pass = run.ScreenPass();
+    size_t instances = 0;
+    for (const DrawBatch& b : pass.batches)
+        instances += b.instances.size();
+    EXPECT_EQ(instances, 74u);  // ground, steps, coins, posts, ball and two skins' bones
+    EXPECT_LE(run.render->drawCalls(), 150);
+    EXPECT_LE(run.render->drawCalls(), 12);
+    // The two skins and the ball; the invisible physical ragdolls cast none.
+    ASSERT_EQ(pass.shadows.size(), 3u);
+    for (const DrawInstance& disc : pass.shadows) {
+        EXPECT_NEAR(disc.model[3].y, 0.015f, 0.01f);  // on the ground's top
+        EXPECT_GT(disc.color.w, 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace vx

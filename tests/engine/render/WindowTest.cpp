@@ -1,0 +1,136 @@
+// The game in its window under a display (a virtual one on build machines): skipped when the
+// machine has none.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/render/Texture.h"
+#include "platform/ScratchFolder.h"
+
+extern char** environ;
+
+namespace vx {
+namespace {
+
+using test_support::ScratchFolder;
+
+struct Process {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    return x11 && *x11;
+}
+
+// Runs the game binary; `withoutDisplay` takes the display variables out of its environment.
+Process RunGame(const ScratchFolder& folder, std::vector<std::string> args, bool withoutDisplay = false) {
+    args.insert(args.begin(), VX_GAME_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (withoutDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0))
+            continue;
+        env.push_back(entry);
+    }
+    // No sound card on build machines: OpenAL discards its output.
+    env.push_back("ALSOFT_DRIVERS=null");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string outFile = (folder.Path() / "stdout.txt").string(),
+                errFile = (folder.Path() / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Process p;
+    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return p;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    p.out = slurp(outFile);
+    p.err = slurp(errFile);
+    return p;
+}
+
+// The renderer's course (tests/fixtures/render) with the shipped figures beside it.
+std::filesystem::path CourseContent(const ScratchFolder& folder) {
+    auto content = folder.Path() / "content";
+    std::filesystem::copy(std::filesystem::path(VX_TEST_FIXTURES) / "render", content,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(VX_DEFAULT_CONTENT) / "figures", content / "figures",
+                          std::filesystem::copy_options::recursive);
+    return content;
+}
+
+TEST(WindowTest, ScreenshotOfTheWindowHasItsSizeAndShowsTheScene) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    ScratchFolder folder;
+    auto content = CourseContent(folder);
+    auto shot = folder.Path() / "shots" / "course.png";
+    auto trace = folder.Path() / "trace.jsonl";
+    Process p = RunGame(folder, {"--content", content.string(), "--data-dir",
+                                 (folder.Path() / "data").string(), "--screenshot", shot.string(),
+                                 "--after-seconds", "1.5", "--max-seconds", "2", "--trace", trace.string()});
+    ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
+    ASSERT_TRUE(std::filesystem::exists(shot)) << p.out << p.err;
+    EXPECT_FALSE(std::filesystem::exists(shot.string() + ".partial"));
+
+    std::string error;
+    auto picture = Texture::Load(shot.string(), &error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->width(), 540);  // the app settings' window
+    EXPECT_EQ(picture->height(), 960);
+    // Sky, ground, steps and figures: many colours, not one flat clear colour.
+    std::set<uint32_t> colours;
+    const auto& px = picture->pixels();
+    for (size_t i = 0; i + 3 < px.size(); i += 4 * 97)
+        colours.insert(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+    EXPECT_GT(colours.size(), 20u);
+    // Top of the picture (last rows, read bottom to top) is sky: more blue than red.
+    size_t top = (static_cast<size_t>(picture->height() - 10) * picture->width() + picture->width() / 2) * 4;
+    EXPECT_GT(px[top + 2], px[top]);
+
+    // The trace works with the window as it does headless.
+    std::ifstream in(trace);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_NE(first.find("scene_load"), std::string::npos) << first;
+}
+
+TEST(WindowTest, WithoutADisplayTheGameSaysSoAndPointsToHeadless) {
+    ScratchFolder folder;
+    Process p =
+        RunGame(folder, {"--data-dir", (folder.Path() / "data").string(), "--max-seconds", "1"}, true);
+    EXPECT_EQ(p.exitCode, 1);
+    EXPECT_NE(p.err.find("display"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("--headless"), std::string::npos) << p.err;
+}
+
+}  // namespace
+}  // namespace vx
