@@ -16,10 +16,36 @@ const bool s_registered = Registry::Type<RawImage>("RawImage")
 void RawImage::SetRenderTexture(std::shared_ptr<RenderTexture> texture) {
     m_renderTexture = std::move(texture);
     m_renderTextureView.reset();
+    m_rendererTexture.reset();
     if (m_renderTexture) m_texture.reset();
 }
 
+void RawImage::SetTexture(std::shared_ptr<const UiTexture> texture) {
+    m_texture = std::move(texture);
+    m_renderTexture.reset();
+    m_rendererTexture.reset();
+}
+
+void RawImage::SetRendererTexture(std::shared_ptr<const Texture> texture) {
+    m_rendererTexture = std::move(texture);
+    m_rendererTextureRevision = 0;
+    m_renderTexture.reset();
+    if (m_rendererTexture) m_texture.reset();
+}
+
 void RawImage::Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) {
+    if (m_rendererTexture && m_rendererTexture->revision() != m_rendererTextureRevision) {
+        // One copy that follows the texture, so the GPU keeps one texture for it.
+        const int w = m_rendererTexture->width(), h = m_rendererTexture->height();
+        if (!m_rendererTextureView) m_rendererTextureView = std::make_shared<UiTexture>(w, h);
+        if (m_rendererTextureView->width() != w || m_rendererTextureView->height() != h)
+            m_rendererTextureView->Resize(w, h);
+        if (m_rendererTexture->pixels().size() == m_rendererTextureView->pixels().size())
+            m_rendererTextureView->mutablePixels() = m_rendererTexture->pixels();
+        m_rendererTextureView->Touch();
+        m_texture = m_rendererTextureView;
+        m_rendererTextureRevision = m_rendererTexture->revision();
+    }
     if (m_renderTexture) {
         // The GL name appears once the renderer has drawn into the target.
         if (!m_renderTexture->glTexture()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Shows a whole texture (or the part of it in `uvRect`: x, y, width, height in texture
 // coordinates) stretched over the widget, tinted by `color`: a picture file, a video frame, or a
-// render texture that a camera draws into (`SetRenderTexture`).
+// renderer texture (`SetRendererTexture`), or a render texture that a camera draws into
+// (`SetRenderTexture`).
 
 #include <memory>
 
@@ -14,7 +15,10 @@ namespace vx {
 class RawImage : public Graphic {
 public:
     const std::shared_ptr<const UiTexture>& texture() const { return m_texture; }
-    void SetTexture(std::shared_ptr<const UiTexture> texture) { m_texture = std::move(texture); }
+    void SetTexture(std::shared_ptr<const UiTexture> texture);
+    /// Shows a renderer texture with pixels in memory (a video frame, say); its pixels are copied
+    /// again whenever its revision moves on.
+    void SetRendererTexture(std::shared_ptr<const Texture> texture);
     /// Shows what a camera draws into `texture` (nothing until the renderer has drawn into it).
     void SetRenderTexture(std::shared_ptr<RenderTexture> texture);
     const std::shared_ptr<RenderTexture>& renderTexture() const { return m_renderTexture; }
@@ -28,6 +32,9 @@ public:
 
 private:
     std::shared_ptr<RenderTexture> m_renderTexture;
+    std::shared_ptr<const Texture> m_rendererTexture;
+    std::shared_ptr<UiTexture> m_rendererTextureView;
+    uint64_t m_rendererTextureRevision = 0;
     std::shared_ptr<UiTexture> m_renderTextureView;
 };
 
