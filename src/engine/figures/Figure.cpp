@@ -1,7 +1,5 @@
 #include "engine/figures/Figure.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/SceneLoader.h"
@@ -51,7 +49,8 @@ void AddCollider(GameObject& go, const BoneCollider& c, const FigureBodySettings
     collider->SetBounciness(body.bounciness);
 }
 
-void AddJoint(GameObject& go, const BoneJoint& j, Rigidbody* parentBody) {
+void AddJoint(GameObject& go, const BoneDefinition& bone, Rigidbody* parentBody, int iterations) {
+    const BoneJoint& j = bone.joint;
     Joint* joint = nullptr;
     if (j.type == BoneJoint::Type::Hinge) {
         auto* hinge = Attach<HingeJoint>(go);
@@ -67,10 +66,13 @@ void AddJoint(GameObject& go, const BoneJoint& j, Rigidbody* parentBody) {
     } else {
         return;
     }
-    // The bone's origin is the pivot on its parent.
+    // The bone's origin is the pivot on its parent, and the definition's pose is the rest pose,
+    // whatever pose the bones have when the joints are made.
     joint->SetAnchor(Vec3(0.0f));
+    joint->SetRestPose(bone.position, bone.rotation);
     joint->SetAxis(j.axis);
     joint->SetConnectedBody(parentBody);
+    joint->SetSolverIterations(iterations);
 }
 
 }  // namespace
@@ -117,10 +119,20 @@ Figure* Figure::Build(GameObject& owner, std::shared_ptr<const FigureDefinition>
             // Launches reach 40 m/s, a body length and more per step.
             body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
             body->SetInterpolation(RigidbodyInterpolation::Interpolate);
+            body->SetSleepThresholds(s.sleepLinear, s.sleepAngular);
+            body->SetSleepDelay(s.sleepDelay);
+            // Round limbs would otherwise roll on the ground for a long while before resting.
+            body->SetRollingFriction(s.rollingFriction);
+            body->SetSpinningFriction(s.rollingFriction);
+            body->SetInertiaScale(s.inertiaScale);
+            if (!s.selfCollision)
+                for (auto& [otherName, other] : bodies)
+                    body->IgnoreCollision(*other);
             bodies.emplace_back(def.name, body);
             figure->m_bodies.emplace_back(body);
             AddCollider(*bone, def.collider, s);
-            if (def.joint.type != BoneJoint::Type::None) AddJoint(*bone, def.joint, find(bodies, def.parent));
+            if (def.joint.type != BoneJoint::Type::None)
+                AddJoint(*bone, def, find(bodies, def.parent), s.jointIterations);
         }
         if (meshes) {
             BoneMesh look = FigureSkin::Dress(*definition, def, options.skin.get());
@@ -153,49 +165,6 @@ std::vector<Rigidbody*> Figure::bodies() const {
     for (const Ref<Rigidbody>& b : m_bodies)
         if (Rigidbody* body = b.Get()) out.push_back(body);
     return out;
-}
-
-void Figure::FixedUpdate() {
-    if (!m_physics || !m_definition) return;
-    // Bodies and joints enter the simulation at a physics step (and again after a scene load or
-    // a change that rebuilds them); give each new one the figure's settings once it exists:
-    // sleeping thresholds, so a figure lying on the ground settles instead of trembling, and
-    // joint iterations, so launches do not tear the figure apart.
-    m_tuned.resize(m_bodies.size(), nullptr);
-    const FigureBodySettings& s = m_definition->body();
-    bool newBodies = false;
-    for (size_t i = 0; i < m_bodies.size(); ++i) {
-        Rigidbody* body = m_bodies[i].Get();
-        btRigidBody* native = body ? body->nativeBody() : nullptr;
-        if (!native || native == m_tuned[i]) continue;
-        native->setSleepingThresholds(s.sleepLinear, s.sleepAngular);
-        // Round limbs would otherwise roll on the ground for a long while before sleeping.
-        native->setRollingFriction(s.rollingFriction);
-        native->setSpinningFriction(s.rollingFriction);
-        m_tuned[i] = native;
-        newBodies = true;
-    }
-    if (newBodies && !s.selfCollision) {
-        for (size_t i = 0; i < m_tuned.size(); ++i) {
-            for (size_t j = i + 1; j < m_tuned.size(); ++j) {
-                btRigidBody* a = m_tuned[i];
-                btRigidBody* b = m_tuned[j];
-                if (!a || !b) continue;
-                // checkCollideWithOverride is false for a pair already ignored.
-                if (a->checkCollideWithOverride(b)) a->setIgnoreCollisionCheck(b, true);
-                if (b->checkCollideWithOverride(a)) b->setIgnoreCollisionCheck(a, true);
-            }
-        }
-    }
-    m_tunedJoints.resize(m_bones.size(), nullptr);
-    for (size_t i = 0; i < m_bones.size(); ++i) {
-        GameObject* bone = m_bones[i].Get();
-        Joint* joint = bone ? bone->GetComponent<Joint>() : nullptr;
-        btTypedConstraint* native = joint ? joint->nativeConstraint() : nullptr;
-        if (!native || native == m_tunedJoints[i]) continue;
-        native->setOverrideNumSolverIterations(s.jointIterations);
-        m_tunedJoints[i] = native;
-    }
 }
 
 // ---- the scene key -----------------------------------------------------------------------

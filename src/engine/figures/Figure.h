@@ -44,9 +44,6 @@
 #include "engine/Ref.h"
 #include "engine/figures/FigureDefinition.h"
 
-class btRigidBody;
-class btTypedConstraint;
-
 namespace vx {
 
 class Rigidbody;
@@ -83,17 +80,12 @@ public:
     /// The bones' rigid bodies, parents before children (empty without physics).
     std::vector<Rigidbody*> bodies() const;
 
-    void FixedUpdate() override;
-
 private:
     std::shared_ptr<const FigureDefinition> m_definition;
     bool m_physics = true;
     Ref<GameObject> m_root;
     std::vector<Ref<GameObject>> m_bones;
     std::vector<Ref<Rigidbody>> m_bodies;
-    // The Bullet bodies and constraints that have been given the figure's settings.
-    std::vector<btRigidBody*> m_tuned;
-    std::vector<btTypedConstraint*> m_tunedJoints;
 };
 
 }  // namespace vx

@@ -260,7 +260,7 @@ std::shared_ptr<const FigureDefinition> FigureDefinition::FromJson(const Json& d
             if (!b.is_object()) Fail(where, "expected an object");
             OnlyKeys(b,
                      {"drag", "angularDrag", "friction", "bounciness", "sleepLinear", "sleepAngular",
-                      "jointIterations", "selfCollision", "rollingFriction"},
+                      "jointIterations", "selfCollision", "rollingFriction", "sleepDelay", "inertiaScale"},
                      where);
             FigureBodySettings& s = def->m_body;
             s.drag = NumberField(b, "drag", where, s.drag);
@@ -270,6 +270,12 @@ std::shared_ptr<const FigureDefinition> FigureDefinition::FromJson(const Json& d
             s.sleepLinear = NumberField(b, "sleepLinear", where, s.sleepLinear);
             s.sleepAngular = NumberField(b, "sleepAngular", where, s.sleepAngular);
             s.rollingFriction = NumberField(b, "rollingFriction", where, s.rollingFriction);
+            s.sleepDelay = NumberField(b, "sleepDelay", where, s.sleepDelay);
+            if (s.sleepDelay < 0 || s.sleepDelay > 2)
+                Fail(where + ": field 'sleepDelay'", "must lie in 0 to 2");
+            s.inertiaScale = NumberField(b, "inertiaScale", where, s.inertiaScale);
+            if (s.inertiaScale < 1 || s.inertiaScale > 20)
+                Fail(where + ": field 'inertiaScale'", "must lie in 1 to 20");
             for (float v :
                  {s.drag, s.angularDrag, s.friction, s.sleepLinear, s.sleepAngular, s.rollingFriction})
                 if (v < 0) Fail(where, "values must not be negative");

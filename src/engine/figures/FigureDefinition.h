@@ -12,9 +12,11 @@
 //      "drag": 0.05, "angularDrag": 1.0,       per second (see Rigidbody)
 //      "friction": 0.6, "bounciness": 0,       of every bone's collider
 //      "sleepLinear": 0.35, "sleepAngular": 0.6,   m/s and rad/s below which a body may sleep
+//      "sleepDelay": 1.0,                    seconds so slow before the figure falls asleep
 //      "jointIterations": 40,                solver iterations of the figure's joints per step
 //      "selfCollision": false,               whether the figure's own parts collide
-//      "rollingFriction": 0.03},             resistance of round parts to rolling on a surface
+//      "rollingFriction": 0.03,              resistance of round parts to rolling on a surface
+//      "inertiaScale": 4},                   the bodies' inertia against their shapes' (>= 1)
 //    "bones": [
 //      {"name": "hips", "parent": "root",
 //       "position": [0, 0.98, 0],              local position in the parent bone, metres
@@ -112,6 +114,8 @@ struct FigureBodySettings {
     float bounciness = 0.0f;
     float sleepLinear = 0.35f;
     float sleepAngular = 0.6f;
+    /// Seconds below the sleeping speeds before the figure may fall asleep (0 to 2).
+    float sleepDelay = 1.0f;
     /// Solver iterations of each joint per step: a launch jerks the pelvis away from the rest
     /// of the figure, and the joints must pull it back within the step.
     int jointIterations = 40;
@@ -121,6 +125,9 @@ struct FigureBodySettings {
     bool selfCollision = false;
     /// Rolling and spinning friction of the bodies (times the other surface's friction).
     float rollingFriction = 0.03f;
+    /// The bodies' inertia as a multiple of what their shapes give: the launch jerks the pelvis
+    /// away from light limbs, and limbs that spin less keep their joints closed.
+    float inertiaScale = 4.0f;
 };
 
 class FigureDefinition {

@@ -1,5 +1,7 @@
 #include "engine/physics/Joint.h"
 
+#include <algorithm>
+
 #include "engine/Registry.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -16,6 +18,10 @@ bool Joint::RegisterType() {
         .Field("anchor", &Joint::m_anchor)
         .Field("axis", &Joint::m_axis)
         .Field("enableCollision", &Joint::m_enableCollision)
+        .Field("autoConfigureConnectedAnchor", &Joint::m_autoConfigure)
+        .Field("connectedAnchor", &Joint::m_connectedAnchor)
+        .Field("connectedRotation", &Joint::m_connectedRotation)
+        .Field("solverIterations", &Joint::m_solverIterations)
         .Done();
 }
 
@@ -56,6 +62,21 @@ void Joint::SetAxis(const Vec3& axis) {
 }
 void Joint::SetEnableCollision(bool enable) {
     m_enableCollision = enable;
+    MarkDirty();
+}
+
+void Joint::SetRestPose(const Vec3& connectedAnchor, const Quat& connectedRotation) {
+    m_autoConfigure = false;
+    m_connectedAnchor = connectedAnchor;
+    m_connectedRotation = glm::normalize(connectedRotation);
+    MarkDirty();
+}
+void Joint::SetAutoRestPose() {
+    m_autoConfigure = true;
+    MarkDirty();
+}
+void Joint::SetSolverIterations(int iterations) {
+    m_solverIterations = std::max(0, iterations);
     MarkDirty();
 }
 

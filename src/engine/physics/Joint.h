@@ -2,11 +2,17 @@
 // Joints tie a body to another body (or to the world) for ragdolls.
 //
 // A joint sits on an object with a `Rigidbody` and connects that body to `connectedBody` (null:
-// to a fixed point of the world). `anchor` is the pivot in the joint object's local space; the
-// pivot in the connected body is taken from where the two bodies are when the joint is created,
-// so build the figure in its rest pose, then enable the joints (they are created at the next
-// physics step once both bodies exist). The two connected bodies do not collide with each other
-// unless `enableCollision` is set.
+// to a fixed point of the world). `anchor` is the pivot in the joint object's local space. The
+// joint's rest pose (where the pivot sits on the connected body and how the two are turned
+// against each other at angle 0) comes either
+//   - from where the two bodies are when the joint is created (the default), so build the
+//     bodies in their rest pose, then enable the joints, or
+//   - from `SetRestPose(connectedAnchor, connectedRotation)`: the pivot in the connected
+//     object's local space (the world for no connected body) and the rotation of the joint's
+//     object relative to it at rest. The joint then does not depend on the pose the bodies have
+//     when it is created (an animated pose, a figure frozen mid-air).
+// Joints are created at the next physics step once both bodies exist. The two connected bodies
+// do not collide with each other unless `enableCollision` is set.
 //
 // Angles are in degrees. Changing a field after creation rebuilds the joint at the next step.
 
@@ -34,6 +40,20 @@ public:
     bool enableCollision() const { return m_enableCollision; }
     void SetEnableCollision(bool enable);
 
+    /// True (the default) while the rest pose is taken from the bodies when the joint is created.
+    bool autoConfigureConnectedAnchor() const { return m_autoConfigure; }
+    /// Fixes the rest pose (see above); `SetAutoRestPose` goes back to the default.
+    void SetRestPose(const Vec3& connectedAnchor, const Quat& connectedRotation);
+    void SetAutoRestPose();
+    const Vec3& connectedAnchor() const { return m_connectedAnchor; }
+    const Quat& connectedRotation() const { return m_connectedRotation; }
+
+    /// Solver iterations of this joint per physics step; 0 (the default) uses the world's
+    /// (Physics::solverIterations). More iterations keep a joint closed when the bodies it
+    /// joins are pulled apart hard.
+    int solverIterations() const { return m_solverIterations; }
+    void SetSolverIterations(int iterations);
+
     /// The Bullet constraint while the joint is in the simulation (engine use).
     btTypedConstraint* nativeConstraint() const { return m_native; }
 
@@ -51,6 +71,10 @@ private:
     Vec3 m_anchor{0.0f};
     Vec3 m_axis{1, 0, 0};
     bool m_enableCollision = false;
+    bool m_autoConfigure = true;
+    Vec3 m_connectedAnchor{0.0f};
+    Quat m_connectedRotation = math::Identity();
+    int m_solverIterations = 0;
     bool m_dirty = true;
     btTypedConstraint* m_native = nullptr;
 };

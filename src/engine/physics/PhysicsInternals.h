@@ -129,6 +129,7 @@ struct PhysicsInternals {
 
     uint64_t steps = 0;
     bool attachDirty = true;
+    bool ignoreDirty = false;  // a Bullet body was created: ignored pairs are applied again
     bool orderDirty = true;
     bool unloading = false;
     bool dispatching = false;
@@ -153,7 +154,9 @@ struct PhysicsInternals {
     void ApplyProps(BodyEntry& be);
     void SyncJoints();
     void CreateJoint(JointEntry& je);
+    void SyncIgnoredPairs();
     void SyncPoses();
+    void ApplySleepDelays();
     void ApplyRequests(float dt);
     void WriteBack();
     void PlaceTriggers(BodyEntry& be);

@@ -378,6 +378,9 @@ void PhysicsInternals::RemoveBody(BodyEntry& be) {
         be.rb->m_pendingVelocity = FromBt(be.body->getLinearVelocity());
         be.rb->m_pendingAngularVelocity = FromBt(be.body->getAngularVelocity());
         if (be.inWorld && world) world->removeRigidBody(be.body.get());
+        for (auto& [otherId, other] : bodies)
+            if (other.body && &other != &be && !other.body->checkCollideWithOverride(be.body.get()))
+                other.body->setIgnoreCollisionCheck(be.body.get(), false);
     }
     // A body's own contacts end with it; its colliders become static or join a body above and
     // start anew.
@@ -555,6 +558,7 @@ void PhysicsInternals::RebuildBody(BodyEntry& be) {
     if (!be.body) {
         btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, unitInertia);
         be.body = std::make_unique<btRigidBody>(info);
+        ignoreDirty = true;
         be.body->setUserIndex(static_cast<int>(NativeKind::Body));
         be.body->setUserPointer(&be);
     } else {
@@ -629,7 +633,8 @@ void PhysicsInternals::ApplyProps(BodyEntry& be) {
         body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         float mass = rb.m_mass;
         if (!(mass >= 1e-7f)) mass = 1e-7f;
-        body.setMassProps(mass, be.unitInertia * mass);
+        float inertiaScale = rb.m_inertiaScale > 0 ? rb.m_inertiaScale : 1.0f;
+        body.setMassProps(mass, be.unitInertia * (mass * inertiaScale));
         if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
     }
     body.updateInertiaTensor();
@@ -658,6 +663,9 @@ void PhysicsInternals::ApplyProps(BodyEntry& be) {
     const Collider* material = !be.solids.empty() ? be.solids[0]->collider : nullptr;
     body.setFriction(material ? material->friction() : 0.6f);
     body.setRestitution(material ? material->bounciness() : 0.0f);
+    body.setRollingFriction(std::max(0.0f, rb.m_rollingFriction));
+    body.setSpinningFriction(std::max(0.0f, rb.m_spinningFriction));
+    body.setSleepingThresholds(std::max(0.0f, rb.m_sleepLinear), std::max(0.0f, rb.m_sleepAngular));
     rb.m_propsDirty = false;
 }
 
@@ -699,12 +707,26 @@ void PhysicsInternals::CreateJoint(JointEntry& je) {
     Joint& j = *je.joint;
     BodyEntry& a = *je.a;
     Transform& ta = j.transform();
-    Vec3 anchorWorld = ta.TransformPoint(j.anchor());
-    Vec3 axis = math::Normalized(ta.TransformDirection(j.axis()));
-    if (axis == Vec3(0.0f)) axis = ta.right();
     btRigidBody& rbA = *a.body;
     btRigidBody& rbB = je.b ? *je.b->body : btTypedConstraint::getFixedBody();
     btTransform bodyB = je.b ? je.b->body->getWorldTransform() : btTransform::getIdentity();
+
+    // The joint frame on A comes from A's own pose; the frame on B from the rest pose: where A's
+    // object is now, or where the rest pose puts it relative to B's object.
+    const Quat rotationA = ta.rotation();
+    const Vec3 anchorA = ta.TransformPoint(j.anchor());
+    Quat restRotation = rotationA;
+    Vec3 restAnchor = anchorA;
+    if (!j.autoConfigureConnectedAnchor()) {
+        if (je.b) {
+            const Transform& tb = je.b->rb->transform();
+            restRotation = tb.rotation() * j.connectedRotation();
+            restAnchor = tb.TransformPoint(j.connectedAnchor());
+        } else {
+            restRotation = j.connectedRotation();
+            restAnchor = j.connectedAnchor();
+        }
+    }
 
     auto perpendicular = [](const Vec3& x, Vec3 hint) {
         hint -= x * glm::dot(hint, x);
@@ -714,21 +736,29 @@ void PhysicsInternals::CreateJoint(JointEntry& je) {
         }
         return glm::normalize(hint);
     };
+    auto jointAxis = [&](const Quat& q) {
+        Vec3 axis = math::Normalized(q * j.axis());
+        return axis == Vec3(0.0f) ? q * Vec3(1, 0, 0) : axis;
+    };
+    auto frameFrom = [](const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& origin) {
+        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+        return btTransform(basis, ToBt(origin));
+    };
 
     if (auto* cj = dynamic_cast<CharacterJoint*>(&j)) {
         // Frame X = twist axis, Z = swing axis (swing 1), Y = Z × X (swing 2).
-        Vec3 x = axis;
-        Vec3 z = perpendicular(x, ta.TransformDirection(cj->swingAxis()));
-        Vec3 y = glm::cross(z, x);
+        auto frame = [&](const Quat& q, const Vec3& origin) {
+            Vec3 x = jointAxis(q);
+            Vec3 z = perpendicular(x, q * cj->swingAxis());
+            return frameFrom(x, glm::cross(z, x), z, origin);
+        };
         float low = std::clamp(cj->lowTwistLimit(), -180.0f, 180.0f);
         float high = std::clamp(cj->highTwistLimit(), -180.0f, 180.0f);
         if (high < low) std::swap(low, high);
-        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-        btTransform world(basis, ToBt(anchorWorld));
         // An uneven twist range is a symmetric one about its middle.
         btTransform mid(btQuaternion(btVector3(1, 0, 0), (low + high) * 0.5f * math::c_deg2Rad));
-        btTransform frameA = rbA.getWorldTransform().inverse() * world * mid;
-        btTransform frameB = bodyB.inverse() * world;
+        btTransform frameA = rbA.getWorldTransform().inverse() * frame(rotationA, anchorA) * mid;
+        btTransform frameB = bodyB.inverse() * frame(restRotation, restAnchor);
         auto c = std::make_unique<btConeTwistConstraint>(rbA, rbB, frameA, frameB);
         auto span = [](float deg) {
             return std::max(0.001f, std::clamp(deg, 0.0f, 180.0f) * math::c_deg2Rad);
@@ -738,13 +768,13 @@ void PhysicsInternals::CreateJoint(JointEntry& je) {
         je.constraint = std::move(c);
     } else if (auto* hj = dynamic_cast<HingeJoint*>(&j)) {
         // Bullet's hinge turns about frame Z.
-        Vec3 z = axis;
-        Vec3 x = perpendicular(z, ta.up());
-        Vec3 y = glm::cross(z, x);
-        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-        btTransform world(basis, ToBt(anchorWorld));
-        btTransform frameA = rbA.getWorldTransform().inverse() * world;
-        btTransform frameB = bodyB.inverse() * world;
+        auto frame = [&](const Quat& q, const Vec3& origin) {
+            Vec3 z = jointAxis(q);
+            Vec3 x = perpendicular(z, q * Vec3(0, 1, 0));
+            return frameFrom(x, glm::cross(z, x), z, origin);
+        };
+        btTransform frameA = rbA.getWorldTransform().inverse() * frame(rotationA, anchorA);
+        btTransform frameB = bodyB.inverse() * frame(restRotation, restAnchor);
         auto c = std::make_unique<btHingeConstraint>(rbA, rbB, frameA, frameB);
         if (hj->useLimits()) {
             float lo = std::clamp(hj->minAngle(), -180.0f, 180.0f),
@@ -756,6 +786,7 @@ void PhysicsInternals::CreateJoint(JointEntry& je) {
     } else {
         return;
     }
+    if (j.solverIterations() > 0) je.constraint->setOverrideNumSolverIterations(j.solverIterations());
     world->addConstraint(je.constraint.get(), !j.enableCollision());
     je.inWorld = true;
     j.m_native = je.constraint.get();
@@ -835,8 +866,52 @@ void PhysicsInternals::Sync() {
     }
     for (BodyEntry* be : order)
         if (be->needsRebuild) RebuildBody(*be);
+    SyncIgnoredPairs();
     SyncJoints();
     SyncPoses();
+}
+
+void PhysicsInternals::SyncIgnoredPairs() {
+    bool any = ignoreDirty;
+    for (BodyEntry* be : order)
+        any = any || be->rb->m_ignoreDirty;
+    if (!any) return;
+    for (BodyEntry* be : order) {
+        if (!be->body) continue;
+        Rigidbody& rb = *be->rb;
+        std::erase_if(rb.m_ignored, [](const Ref<Rigidbody>& r) { return !r; });
+        bool changed = false;
+        for (BodyEntry* other : order) {
+            if (other == be || !other->body) continue;
+            bool ignore = rb.IsIgnoringCollision(*other->rb);
+            // checkCollideWithOverride is false exactly for the pairs already ignored.
+            bool ignored = !be->body->checkCollideWithOverride(other->body.get());
+            if (ignore == ignored) continue;
+            be->body->setIgnoreCollisionCheck(other->body.get(), ignore);
+            changed = true;
+        }
+        // Contacts found before the change are dropped, so the pair starts afresh.
+        if (changed && be->inWorld && be->body->getBroadphaseHandle())
+            world->getPairCache()->cleanProxyFromPairs(be->body->getBroadphaseHandle(), dispatcher.get());
+        rb.m_ignoreDirty = false;
+    }
+    ignoreDirty = false;
+}
+
+void PhysicsInternals::ApplySleepDelays() {
+    // Bullet lets a body sleep after a fixed time at rest; bodies that may sleep sooner are
+    // marked as wanting to once their own delay is over, so their island sleeps as soon as all
+    // its bodies want to.
+    for (BodyEntry* be : order) {
+        if (!be->inWorld || be->kinematic) continue;
+        btRigidBody& body = *be->body;
+        float delay = std::clamp(be->rb->m_sleepDelay, 0.0f, static_cast<float>(gDeactivationTime));
+        if (delay >= gDeactivationTime) continue;
+        int state = body.getActivationState();
+        // The time at rest goes back to 0 whenever the body moves faster than its thresholds.
+        btScalar rested = body.getDeactivationTime();
+        if (state == ACTIVE_TAG && rested > 0 && rested >= delay) body.setActivationState(WANTS_DEACTIVATION);
+    }
 }
 
 void PhysicsInternals::SyncPoses() {
@@ -1222,6 +1297,7 @@ void PhysicsModule::OnPhysicsStep(float dt) {
     in.ApplyRequests(dt);
     in.world->stepSimulation(dt, 0, dt);
     in.steps += 1;
+    in.ApplySleepDelays();
     in.WriteBack();
     in.GatherAndDispatch();
 }

@@ -44,6 +44,12 @@ bool Rigidbody::RegisterType() {
         .Field("constraints", &Rigidbody::m_constraints)
         .Field("collisionDetection", &Rigidbody::m_collisionDetection)
         .Field("interpolate", &Rigidbody::m_interpolation)
+        .Field("sleepLinearThreshold", &Rigidbody::m_sleepLinear)
+        .Field("sleepAngularThreshold", &Rigidbody::m_sleepAngular)
+        .Field("sleepDelay", &Rigidbody::m_sleepDelay)
+        .Field("rollingFriction", &Rigidbody::m_rollingFriction)
+        .Field("spinningFriction", &Rigidbody::m_spinningFriction)
+        .Field("inertiaScale", &Rigidbody::m_inertiaScale)
         .Done();
 }
 
@@ -203,6 +209,44 @@ void Rigidbody::WakeUp() {
 
 void Rigidbody::Sleep() {
     m_wantSleep = true;
+}
+
+void Rigidbody::SetSleepThresholds(float linear, float angular) {
+    m_sleepLinear = linear;
+    m_sleepAngular = angular;
+    m_propsDirty = true;
+}
+void Rigidbody::SetSleepDelay(float seconds) {
+    m_sleepDelay = seconds;
+}
+void Rigidbody::SetRollingFriction(float friction) {
+    m_rollingFriction = friction;
+    m_propsDirty = true;
+}
+void Rigidbody::SetSpinningFriction(float friction) {
+    m_spinningFriction = friction;
+    m_propsDirty = true;
+}
+void Rigidbody::SetInertiaScale(float scale) {
+    m_inertiaScale = scale;
+    m_propsDirty = true;
+}
+
+void Rigidbody::IgnoreCollision(Rigidbody& other, bool ignore) {
+    if (&other == this) return;
+    for (Rigidbody* side : {this, &other}) {
+        Rigidbody* partner = side == this ? &other : this;
+        std::erase_if(side->m_ignored,
+                      [partner](const Ref<Rigidbody>& r) { return !r || r.Get() == partner; });
+        if (ignore) side->m_ignored.emplace_back(partner);
+        side->m_ignoreDirty = true;
+    }
+}
+
+bool Rigidbody::IsIgnoringCollision(const Rigidbody& other) const {
+    for (const Ref<Rigidbody>& r : m_ignored)
+        if (r.Get() == &other) return true;
+    return false;
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -18,11 +18,18 @@
 // The body exists in the simulation while the component is enabled on an active object; it is
 // created at the next physics step after that and removed on disable or destroy. Properties set
 // before then are kept and applied on creation. Units: kg, m, s, radians for angular values.
+//
+// Sleeping: a body whose speeds stay below its sleeping thresholds for `sleepDelay` seconds may
+// fall asleep; the bodies it is jointed to or lies on together with it fall asleep together,
+// only once every one of them is that slow. A push, a new velocity, a teleport or a touch by a
+// moving body wakes it.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
+#include "engine/Ref.h"
 
 class btRigidBody;
 
@@ -136,6 +143,33 @@ public:
     void Sleep();
     bool IsSleeping() const;
 
+    /// Speeds below which the body counts as at rest: m/s (default 0.8) and rad/s (default 1.0).
+    float sleepLinearThreshold() const { return m_sleepLinear; }
+    float sleepAngularThreshold() const { return m_sleepAngular; }
+    void SetSleepThresholds(float linear, float angular);
+    /// Seconds at rest before the body may fall asleep (default 2, at most 2).
+    float sleepDelay() const { return m_sleepDelay; }
+    void SetSleepDelay(float seconds);
+
+    /// Resistance to rolling on a surface (default 0): a torque that slows round shapes, times
+    /// the other surface's friction. Without it a capsule or sphere rolls on for a long time.
+    float rollingFriction() const { return m_rollingFriction; }
+    void SetRollingFriction(float friction);
+    /// Resistance to spinning about the contact normal (default 0), like rolling friction.
+    float spinningFriction() const { return m_spinningFriction; }
+    void SetSpinningFriction(float friction);
+
+    /// Scales the inertia that the colliders give the body (default 1). Values above 1 make the
+    /// body harder to spin: jointed chains of light bodies (ragdoll limbs) then hold together
+    /// better when one of them is jerked, at the price of a slower swing.
+    float inertiaScale() const { return m_inertiaScale; }
+    void SetInertiaScale(float scale);
+
+    /// Lets this body and `other` pass through each other (or collide again with false). Kept
+    /// while both exist, also across scene loads and rebuilds.
+    void IgnoreCollision(Rigidbody& other, bool ignore = true);
+    bool IsIgnoringCollision(const Rigidbody& other) const;
+
     /// The pose to draw at `alpha` in [0, 1] between the previous and the last step (positions
     /// lerped, rotations nlerped). Without interpolation, the last step's pose.
     void GetDrawPose(float alpha, Vec3& position, Quat& rotation) const;
@@ -158,6 +192,14 @@ private:
     RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
     CollisionDetectionMode m_collisionDetection = CollisionDetectionMode::Discrete;
     RigidbodyInterpolation m_interpolation = RigidbodyInterpolation::None;
+    float m_sleepLinear = 0.8f;
+    float m_sleepAngular = 1.0f;
+    float m_sleepDelay = 2.0f;
+    float m_rollingFriction = 0.0f;
+    float m_spinningFriction = 0.0f;
+    float m_inertiaScale = 1.0f;
+    std::vector<Ref<Rigidbody>> m_ignored;  // bodies this one does not collide with
+    bool m_ignoreDirty = false;
 
     // Requests kept until the next step (or until the body is created).
     Vec3 m_pendingVelocity{0.0f};

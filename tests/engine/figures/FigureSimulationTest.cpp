@@ -97,9 +97,7 @@ TEST_F(FigureSimulationTest, StaysInOnePieceThroughLaunchesAndThrows) {
             if (step < 25) worstInLaunch = std::max(worstInLaunch, WorstJointGap());
             worst = std::max(worst, WorstJointGap());
         }
-        // The strongest swipe opens the knees by about 7 cm in its first step; they close within
-        // a few steps.
-        EXPECT_LT(worstInLaunch, 0.08f) << "the launch stretched the joints";
+        EXPECT_LT(worstInLaunch, 0.05f) << "the launch stretched the joints";
         EXPECT_LT(worst, 0.3f) << "a landing tore a joint";
         EXPECT_LT(WorstJointGap(), 0.05f) << "joints closed again after 5 s";
         Vec3 pelvis = Body("hips")->position();
@@ -110,10 +108,11 @@ TEST_F(FigureSimulationTest, StaysInOnePieceThroughLaunchesAndThrows) {
     }
 }
 
-// Disabled: the bodies slow to a few centimetres per second but never fall asleep, and one
-// limb keeps creeping at 0.1 to 0.3 m/s for several seconds; to be enabled once resting
-// bodies are put to sleep.
-TEST_F(FigureSimulationTest, DISABLED_CollapsesAndComesToRestOnFlatGround) {
+TEST_F(FigureSimulationTest, CollapsesAndComesToRestOnFlatGround) {
+    // A perfectly upright, symmetric figure could stand balanced; lean it a little, as letting
+    // go of the start pose does.
+    for (Rigidbody* b : m_figure->bodies())
+        b->SetVelocity({0, 0, 0.3f});
     m_content.app().RunFor(3.0);
     EXPECT_TRUE(AllFinite());
     EXPECT_TRUE(AtRest());
@@ -121,6 +120,19 @@ TEST_F(FigureSimulationTest, DISABLED_CollapsesAndComesToRestOnFlatGround) {
     EXPECT_GT(y, 0.0f);
     EXPECT_LT(y, 0.6f) << "a rag doll does not stay standing";
     EXPECT_LT(WorstJointGap(), 0.05f);
+}
+
+TEST_F(FigureSimulationTest, AFigureAtRestSleepsAndAPushWakesIt) {
+    for (Rigidbody* b : m_figure->bodies())
+        b->SetVelocity({0, 0, 0.3f});
+    m_content.app().RunFor(5.0);
+    for (Rigidbody* b : m_figure->bodies())
+        ASSERT_TRUE(b->IsSleeping()) << b->gameObject().name();
+    Body("hips")->SetVelocity({-10, 5, 0});
+    m_content.app().RunFor(Time::c_fixedDeltaTime);
+    for (Rigidbody* b : m_figure->bodies())
+        EXPECT_FALSE(b->IsSleeping()) << b->gameObject().name();
+    EXPECT_GT(Body("hips")->position().y, 0.15f);
 }
 
 TEST_F(FigureSimulationTest, SettlesAfterALaunch) {

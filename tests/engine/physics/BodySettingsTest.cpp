@@ -1,0 +1,157 @@
+// Per-body sleeping, rolling friction, inertia, ignored pairs and joints with a fixed rest pose.
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsTestWorld.h"
+
+namespace vx {
+namespace {
+
+using test_support::PhysicsTestWorld;
+
+/// Steps until the body sleeps; the number of steps, or -1 within `limit` steps.
+int StepsUntilAsleep(PhysicsTestWorld& w, Rigidbody& rb, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+        w.Steps(1);
+        if (rb.IsSleeping()) return i;
+    }
+    return -1;
+}
+
+TEST(BodySettingsTest, SleepDelayDecidesHowSoonARestingBodySleeps) {
+    struct Case {
+        float delay;
+        int earliest, latest;  // steps after it came to rest on the ground
+    };
+    for (const Case& c : {Case{2.0f, 95, 115}, Case{0.5f, 20, 40}, Case{0.0f, 1, 8}}) {
+        SCOPED_TRACE(c.delay);
+        PhysicsTestWorld w;
+        w.StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
+        Rigidbody* rb = nullptr;
+        w.DynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1}, &rb);
+        rb->SetSleepDelay(c.delay);
+        int steps = StepsUntilAsleep(w, *rb, 200);
+        EXPECT_GE(steps, c.earliest);
+        EXPECT_LE(steps, c.latest);
+    }
+}
+
+TEST(BodySettingsTest, AMovingBodyDoesNotSleepWhateverItsDelay) {
+    PhysicsTestWorld w;
+    Rigidbody* rb = nullptr;
+    w.DynamicBox("Box", {0, 0, 0}, {1, 1, 1}, &rb);
+    rb->SetUseGravity(false);
+    rb->SetVelocity({1, 0, 0});
+    rb->SetSleepDelay(0);
+    rb->SetSleepThresholds(0.5f, 0.5f);
+    EXPECT_EQ(StepsUntilAsleep(w, *rb, 50), -1);
+    // Raised thresholds count the same speed as rest.
+    rb->SetSleepThresholds(2.0f, 0.5f);
+    EXPECT_GT(StepsUntilAsleep(w, *rb, 20), 0);
+    EXPECT_EQ(rb->velocity(), Vec3(0.0f));
+}
+
+TEST(BodySettingsTest, JointedBodiesSleepOnlyTogether) {
+    PhysicsTestWorld w;
+    w.StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody* resting = nullptr;
+    Rigidbody* swinging = nullptr;
+    w.DynamicBox("Resting", {0, 0.1f, 0}, {1, 0.2f, 1}, &resting);
+    GameObject* arm = w.DynamicBox("Swinging", {0, 0.1f, 2}, {0.2f, 0.2f, 0.2f}, &swinging);
+    auto* joint = arm->AddComponent<CharacterJoint>();
+    joint->SetConnectedBody(resting);
+    joint->SetAnchor({0, 0, -1.5f});
+    joint->SetSwingLimits(180, 180);
+    resting->SetSleepDelay(0.1f);
+    swinging->SetUseGravity(false);
+    swinging->SetVelocity({2, 0, 0});
+    swinging->SetAngularDrag(0);
+    w.Steps(20);
+    EXPECT_FALSE(resting->IsSleeping()) << "its partner still swings";
+    EXPECT_FALSE(swinging->IsSleeping());
+}
+
+TEST(BodySettingsTest, RollingFrictionStopsARollingBall) {
+    float travelled[2];
+    for (int i = 0; i < 2; ++i) {
+        PhysicsTestWorld w;
+        w.StaticBox("Ground", {0, -0.5f, 0}, {200, 1, 10});
+        Rigidbody* rb = nullptr;
+        w.DynamicSphere("Ball", {0, 0.25f, 0}, 0.25f, &rb);
+        rb->SetRollingFriction(i == 0 ? 0.0f : 0.1f);
+        rb->SetAngularDrag(0);
+        rb->SetVelocity({3, 0, 0});
+        rb->SetAngularVelocity({0, 0, -12});  // rolling, not sliding
+        w.Steps(150);
+        travelled[i] = rb->position().x;
+    }
+    EXPECT_GT(travelled[0], 7.0f) << "a free ball rolls on";
+    EXPECT_LT(travelled[1], travelled[0] * 0.5f);
+}
+
+TEST(BodySettingsTest, InertiaScaleSlowsTheSpinOfAnAngularImpulse) {
+    float spin[2];
+    for (int i = 0; i < 2; ++i) {
+        PhysicsTestWorld w;
+        Rigidbody* rb = nullptr;
+        w.DynamicBox("Box", {0, 0, 0}, {1, 1, 1}, &rb);
+        rb->SetUseGravity(false);
+        rb->SetAngularDrag(0);
+        rb->SetInertiaScale(i == 0 ? 1.0f : 4.0f);
+        rb->AddTorque({0, 1, 0}, ForceMode::Impulse);
+        w.Steps(1);
+        spin[i] = rb->angularVelocity().y;
+    }
+    // A unit box of mass 1 has inertia 1/6 about each axis.
+    EXPECT_NEAR(spin[0], 6.0f, 0.01f);
+    EXPECT_NEAR(spin[1], 1.5f, 0.01f);
+}
+
+TEST(BodySettingsTest, IgnoredPairsPassThroughUntilTheyCollideAgain) {
+    PhysicsTestWorld w;
+    Rigidbody* floor = nullptr;
+    Rigidbody* box = nullptr;
+    w.DynamicBox("Floor", {0, 0, 0}, {4, 0.2f, 4}, &floor);
+    floor->SetIsKinematic(true);
+    w.DynamicBox("Box", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, &box);
+    box->IgnoreCollision(*floor);
+    EXPECT_TRUE(floor->IsIgnoringCollision(*box));
+    w.Steps(30);
+    EXPECT_LT(box->position().y, -0.5f) << "fell through the floor it ignores";
+
+    box->SetPosition({0, 1, 0});
+    box->SetVelocity(Vec3(0.0f));
+    floor->IgnoreCollision(*box, false);
+    w.Steps(60);
+    EXPECT_NEAR(box->position().y, 0.35f, 0.05f) << "lands on it again";
+}
+
+TEST(BodySettingsTest, AFixedRestPoseIgnoresWhereTheBodiesAreWhenTheJointIsMade) {
+    PhysicsTestWorld w;
+    Rigidbody* top = nullptr;
+    w.DynamicBox("Top", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, &top);
+    top->SetConstraints(RigidbodyConstraints::FreezeAll);
+    // The arm starts well away from the pivot that its rest pose names.
+    Rigidbody* armBody = nullptr;
+    GameObject* arm = w.DynamicBox("Arm", {1.5f, 3.5f, 0}, {0.2f, 1, 0.2f}, &armBody);
+    armBody->SetUseGravity(false);
+    armBody->SetDrag(5);
+    auto* joint = arm->AddComponent<HingeJoint>();
+    joint->SetConnectedBody(top);
+    joint->SetAnchor({0, 0.5f, 0});
+    joint->SetAxis({0, 0, 1});
+    joint->SetLimits(true, -5, 5);
+    joint->SetRestPose({0, -0.1f, 0}, math::Identity());
+    joint->SetSolverIterations(30);
+    w.Steps(150);
+    // Pulled to hang straight below the top body's underside.
+    Vec3 pivot = arm->transform().TransformPoint({0, 0.5f, 0});
+    EXPECT_NEAR(glm::length(pivot - Vec3(0, 4.9f, 0)), 0.0f, 0.02f);
+    // Straight down, give or take the ±5° of the limits (0.5 m · tan 5° ≈ 0.044 m).
+    EXPECT_NEAR(arm->transform().position().y, 4.4f, 0.03f);
+    EXPECT_NEAR(arm->transform().position().x, 0.0f, 0.05f);
+}
+
+}  // namespace
+}  // namespace vx
