@@ -123,6 +123,7 @@ private:
     std::vector<std::unique_ptr<EngineModule>> m_modules;
     std::vector<SceneEntry> m_scenes;
     std::vector<std::function<bool()>> m_busyChecks;
+    long long m_fixedSteps = 0;
     int m_activeScene = -1;
     std::optional<int> m_pendingScene;
     bool m_quit = false;
