@@ -1,0 +1,123 @@
+// Every shipped level is played through by its recorded solution (presses and swipes of a
+// headless script), as `vostrelanix --headless --level N --script content/solutions/levelN.jsonl`
+// would, and must end completed: loaded, started, completed once with its parameters, the saved
+// level raised, and the figure held on the finish pose holder that the finish created.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/GameMain.h"
+#include "app/LaunchOptions.h"
+#include "platform/ScratchFolder.h"
+
+namespace vx {
+namespace {
+
+using Json = nlohmann::json;
+
+const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
+
+Json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return Json::parse(in);
+}
+
+std::vector<Json> ReadLines(const std::filesystem::path& file) {
+    std::vector<Json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(Json::parse(line));
+    return out;
+}
+
+std::vector<Json> Events(const std::vector<Json>& trace, const std::string& name) {
+    std::vector<Json> out;
+    for (const Json& line : trace)
+        if (line["kind"] == "event" && line["name"] == name) out.push_back(line);
+    return out;
+}
+
+Json Param(const Json& event, const std::string& name) {
+    for (const Json& pair : event["params"])
+        if (pair[0] == name) return pair[1];
+    return nullptr;
+}
+
+/// The world position of the level's finish trigger, read from its scene file.
+Json FinishPosition(const std::string& sceneFile) {
+    const Json scene = ReadJson(c_content / "scenes" / sceneFile);
+    for (const Json& object : scene["objects"])
+        if (object.value("name", "") == "Finish") return object["position"];
+    return nullptr;
+}
+
+TEST(SolutionsTest, EveryLevelIsCompletedByItsRecordedSolution) {
+    const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
+    ASSERT_GE(scenes.size(), 4u) << "the boot scene and at least three levels";
+
+    for (int level = 1; level < static_cast<int>(scenes.size()); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string sceneFile = scenes[static_cast<size_t>(level)];
+        const std::string sceneName = sceneFile.substr(0, sceneFile.rfind('.'));
+        const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
+        ASSERT_TRUE(std::filesystem::exists(solution)) << "no recorded solution for " << sceneFile;
+
+        test_support::ScratchFolder folder;
+        LaunchOptions options;
+        options.headless = true;
+        options.quiet = true;
+        options.contentDir = c_content;
+        options.settingsFile = c_content / "config" / "app.json";
+        options.dataDir = folder.Path() / "data";
+        options.scriptFile = solution;
+        options.traceFile = folder.Path() / "trace.jsonl";
+        options.level = level;
+        ASSERT_EQ(RunGame(options), 0);
+        const std::vector<Json> trace = ReadLines(options.traceFile);
+
+        bool loaded = false;
+        for (const Json& line : trace)
+            if (line["kind"] == "scene_load" && line["index"] == level) loaded = true;
+        EXPECT_TRUE(loaded) << "scene " << level << " was not loaded";
+
+        const auto loads = Events(trace, "level_load");
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(Param(loads[0], "level_number"), level);
+        ASSERT_EQ(Events(trace, "level_start").size(), 1u);
+
+        const auto completed = Events(trace, "level_completed");
+        ASSERT_EQ(completed.size(), 1u) << "the level was not completed exactly once";
+        const Json& done = completed[0];
+        EXPECT_EQ(Param(done, "is_level_skip"), false);
+        EXPECT_EQ(Param(done, "level_number"), level);
+        EXPECT_EQ(Param(done, "level_name"), sceneName);
+        EXPECT_GE(Param(done, "jumps").get<int>(), 1) << "completed without a single jump";
+        EXPECT_GE(Param(done, "time_to_win").get<int>(), 0);
+
+        bool raised = false;
+        for (const Json& line : trace)
+            if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == level + 1) raised = true;
+        EXPECT_TRUE(raised) << "the saved level was not raised to " << level + 1;
+
+        // The finish pose holder stands at the finish trigger; once created, the figure is eased
+        // into its pose and then held there, so the pelvis ends at the finish.
+        const Json finish = FinishPosition(sceneFile);
+        ASSERT_TRUE(finish.is_array()) << sceneFile << " has no object named Finish";
+        const Json* last = nullptr;
+        for (const Json& line : trace)
+            if (line["kind"] == "snapshot") last = &line;
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ((*last)["state"], "completed");
+        EXPECT_NEAR((*last)["pelvis"][0].get<double>(), finish[0].get<double>(), 0.3)
+            << "the figure is not on the finish pose holder";
+        EXPECT_NEAR((*last)["pelvis"][2].get<double>(), finish[2].get<double>(), 0.3);
+    }
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,218 @@
+#pragma once
+// A small level for the figure tests: a floor, the level state manager, the start pose holder,
+// the player's figure with three skins, the follow camera, a trampoline and a finish, and (on
+// request) the rival with two skins and one steering zone. The run has physics, touch input with
+// gestures and a real saved-data store in a scratch folder; the content copies the game's
+// figures, animations and templates.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/SaveData.h"
+#include "engine/App.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "engine/input/InputModule.h"
+#include "engine/physics/PhysicsModule.h"
+#include "game/AiController.h"
+#include "game/CameraController.h"
+#include "game/GameManager.h"
+#include "game/PlayerController.h"
+#include "platform/KeyValueStore.h"
+#include "platform/ScratchFolder.h"
+#include "platform/Services.h"
+#include "platform/SqliteKeyValueStore.h"
+
+namespace vx::test_support {
+
+struct FigureRunOptions {
+    /// Tag of the floor the figures stand on ("NoJump": it never counts as ground).
+    std::string floorTag = "Untagged";
+    bool rival = false;
+    /// Keys stored before the run starts.
+    nlohmann::json saved = nlohmann::json::object();
+};
+
+class FigureRun {
+public:
+    using Json = nlohmann::json;
+
+    explicit FigureRun(const FigureRunOptions& options = {}) {
+        const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
+        const auto content = m_folder.Path() / "content";
+        std::filesystem::create_directories(content);
+        for (const char* folder : {"figures", "animations", "templates"})
+            std::filesystem::copy(shipped / folder, content / folder,
+                                  std::filesystem::copy_options::recursive);
+        Write(content / "scenes" / "index.json", Json{{"scenes", {"Test.json"}}});
+        Write(content / "scenes" / "Test.json", Json{{"objects", Objects(options)}});
+
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(m_folder.Path() / "saved.db", &error);
+        EXPECT_TRUE(store) << error;
+        Services::Set<KeyValueStore>(std::move(store));
+        for (const auto& [key, value] : options.saved.items()) {
+            if (value.is_number_integer()) SaveData::SetParam(key, value.get<int>());
+            if (value.is_number_float()) SaveData::SetParam(key, value.get<float>());
+        }
+
+        AppConfig config;
+        config.contentDir = content;
+        config.dataDir = m_folder.Path() / "data";
+        config.frameTime = 0.02;
+        m_app = std::make_unique<App>(config);
+        m_app->AddModule(std::make_unique<PhysicsModule>());
+        auto input = std::make_unique<InputModule>();
+        m_input = input.get();
+        m_app->AddModule(std::move(input));
+        EXPECT_TRUE(m_app->Start());
+        Seconds(0.04);  // the bodies enter the simulation
+    }
+
+    ~FigureRun() {
+        m_app.reset();
+        Services::Clear();
+    }
+
+    void Seconds(double seconds) { m_app->RunFor(seconds); }
+    App& app() { return *m_app; }
+    InputModule& input() { return *m_input; }
+    GameManager& manager() { return *GameManager::Instance; }
+    PlayerController& player() { return *PlayerController::Instance; }
+    CameraController& camera() { return *CameraController::Instance; }
+    AiController& rival() { return *AiController::Instance; }
+    GameObject& Find(const std::string& path) {
+        GameObject* object = m_app->world().Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        return *object;
+    }
+    Rigidbody& Body(const std::string& bonePath) { return *Find(bonePath).GetComponent<Rigidbody>(); }
+
+    /// The bone paths of a figure built below `owner`.
+    static Json Bones(const std::string& owner) {
+        const std::string h = owner + "/root/hips", s = h + "/spine2";
+        return {{"root", owner + "/root"},
+                {"hips", h},
+                {"spine2", s},
+                {"shoulderL", s + "/shoulderL"},
+                {"elbowL", s + "/shoulderL/elbowL"},
+                {"shoulderR", s + "/shoulderR"},
+                {"elbowR", s + "/shoulderR/elbowR"},
+                {"head", s + "/head"},
+                {"upperLegL", h + "/upperLegL"},
+                {"lowerLegL", h + "/upperLegL/lowerLegL"},
+                {"upperLegR", h + "/upperLegR"},
+                {"lowerLegR", h + "/upperLegR/lowerLegR"}};
+    }
+
+private:
+    static Json Figure(const std::string& owner, const std::string& controller, const std::string& tag,
+                       const Json& relay, int skins, const Json& position) {
+        Json skinObjects = Json::array(), skinPaths = Json::array();
+        for (int i = 0; i < skins; ++i) {
+            const std::string name = "Skin" + std::to_string(i), path = owner + "/Skins/" + name;
+            skinObjects.push_back({{"name", name},
+                                   {"figure", {{"definition", "figures/ragdoll.json"}, {"physics", false}}},
+                                   {"components",
+                                    {{{"type", "SkinBones"}, {"m_bones", Bones(path)}},
+                                     {{"type", "BonesContainer"}, {"m_bonesRoot", path + "#SkinBones"}}}}});
+            skinPaths.push_back(path);
+        }
+        return {{"name", owner},
+                {"position", position},
+                {"components",
+                 {{{"type", controller},
+                   {"m_pelvisRigidbody", owner + "/Ragdoll/root/hips#Rigidbody"},
+                   {"m_spineRigidbody", owner + "/Ragdoll/root/hips/spine2#Rigidbody"},
+                   {"m_mainRoot", Bones(owner + "/Ragdoll")},
+                   {"m_skins", skinPaths}}}},
+                {"children",
+                 {{{"name", "Ragdoll"},
+                   {"figure",
+                    {{"definition", "figures/ragdoll.json"}, {"tag", tag}, {"bodyComponents", {relay}}}}},
+                  {{"name", "Skins"}, {"children", skinObjects}}}}};
+    }
+
+    static Json Objects(const FigureRunOptions& options) {
+        Json objects = Json::array({
+            {{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
+            {{"name", "Assets"},
+             {"components",
+              {{{"type", "AssetContainer"},
+                {"finishChar", "templates/FinishChar.json"},
+                {"startAnimation", {"animations/idle_breathe.json"}},
+                {"finishAnimation", {"animations/finish_wave.json"}}}}}},
+            {{"name", "Start"},
+             {"components",
+              {{{"type", "StartChar"},
+                {"m_bones", "Start/Skeleton#SkinBones"},
+                {"m_animator", "Start/Skeleton#Animator"},
+                {"m_mesh", "Start/Mesh"}}}},
+             {"children",
+              {{{"name", "Skeleton"},
+                {"position", {0, 0, 0.5}},
+                {"figure", {{"definition", "figures/ragdoll.json"}, {"physics", false}}},
+                {"components",
+                 {{{"type", "SkinBones"}, {"m_bones", Bones("Start/Skeleton")}}, {{"type", "Animator"}}}}},
+               {{"name", "Mesh"}}}}},
+            Figure("Player", "PlayerController", "Player", {{"type", "CollosionDetection"}}, 3, {0, 0, 0}),
+            {{"name", "Camera"},
+             {"position", {0, 4, 10}},
+             {"components",
+              {{{"type", "CameraController"},
+                {"m_cameraOffset", {-0.2, 0.1, 10}},
+                {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
+                {"m_camRoration", {8, 180, 0}}}}}},
+            {{"name", "Floor"},
+             {"tag", options.floorTag},
+             {"position", {-10, -0.5, 0}},
+             {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}},
+            {{"name", "Trampoline"},
+             {"tag", "Batut"},
+             {"position", {30, 0, 0}},
+             {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.2, 4}}}}}},
+            {{"name", "Finish"},
+             {"position", {-30, 0, 0}},
+             {"components",
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 4}}, {"center", {0, 1.5, 0}}},
+               {{"type", "FinishController"}}}}},
+        });
+        if (options.rival) {
+            objects.push_back(
+                Figure("Rival", "AiController", "AI",
+                       {{"type", "AiCollosionDetection"}, {"m_aiController", "Rival#AiController"}}, 2,
+                       {3, 0, -1.5}));
+            objects.push_back({{"name", "Zone"},
+                               {"position", {30, 5, 0}},
+                               {"components",
+                                {{{"type", "BoxCollider"}, {"isTrigger", true}},
+                                 {{"type", "AiTrigger"}, {"m_jumpVector", {3, 4}}}}}});
+        }
+        return objects;
+    }
+
+    static void Write(const std::filesystem::path& file, const Json& doc) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << doc.dump(1);
+    }
+
+    ScratchFolder m_folder;
+    std::unique_ptr<App> m_app;
+    InputModule* m_input = nullptr;
+};
+
+/// Two vectors agree within `tolerance` in every component.
+inline ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
+    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), Vec3(tolerance))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
+}
+
+}  // namespace vx::test_support
