@@ -138,6 +138,22 @@ TEST_F(UiModuleTest, TapHitsTheTopMostButtonThroughItsLabelAndRespectsCanvasGrou
     }
 }
 
+TEST_F(UiModuleTest, ACanvasOfHigherSortingOrderIsOnTopWhereverItIsInTheScene) {
+    json scene = MenuScene({ButtonObject("Play", Bind("OnClickPlay"))});
+    json popup = {
+        {"name", "Popup"},
+        {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"sortingOrder", 5}}}},
+        {"children",
+         {ButtonObject("Shop", json::array({{{"target", "Canvas"}, {"handler", "OnClickShop"}}}))}}};
+    scene["objects"].insert(scene["objects"].begin(), popup);
+    Run(scene);
+    Tap(540, 960);
+    EXPECT_THAT(s_clicks, ElementsAre("Shop"));
+    Find("Popup")->GetComponent<Canvas>()->SetSortingOrder(0);
+    Tap(540, 960);
+    EXPECT_THAT(s_clicks, ElementsAre("Shop", "Play"));
+}
+
 TEST_F(UiModuleTest, ATouchThatBeginsOnAButtonNeverBecomesASwipe) {
     Run(MenuScene({ButtonObject("Play", Bind("OnClickPlay"))}));
     Line({{"do", "swipe"}, {"from", {540, 960}}, {"delta", {400, 0}}, {"seconds", 0.15}});
