@@ -171,6 +171,8 @@ std::vector<Transform*> RenderModule::TrackedTransforms() const {
         out.push_back(&s->transform());
     for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
         out.push_back(&s->transform());
+    for (Camera* c : world.FindObjectsOfType<Camera>())
+        out.push_back(&c->transform());
     for (Figure* f : world.FindObjectsOfType<Figure>())
         if (GameObject* pelvis = ShownPelvis(*f)) out.push_back(&pelvis->transform());
     return out;
@@ -303,9 +305,13 @@ RenderFrame RenderModule::BuildFrame() const {
         pass.target = camera->targetTexture;
         pass.width = camera->pixelWidth();
         pass.height = camera->pixelHeight();
-        pass.view = camera->worldToCameraMatrix();
+        // A camera that follows the figure in the physics steps is drawn between its poses too,
+        // or the smoothly drawn figure would shake against it.
+        Pose eye = DrawPose(camera->transform(), alpha);
+        pass.view =
+            glm::inverse(glm::translate(glm::mat4(1.0f), eye.position) * glm::mat4_cast(eye.rotation));
         pass.projection = camera->projectionMatrix();
-        pass.eye = camera->transform().position();
+        pass.eye = eye.position;
         pass.clear = camera->clearFlags;
         pass.background = camera->backgroundColor;
         const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);

@@ -8,7 +8,8 @@
 // changed since the last step is drawn between its poses of the last two steps, at
 // alpha = (time − fixedTime) / fixedDeltaTime — unless it belongs to a rigid body that is not
 // interpolated (such a body is drawn at its last step, as asked). Objects that game code moved
-// after the step (in Update) are drawn where they are.
+// after the step (in Update) are drawn where they are. Cameras are drawn from between their
+// step poses the same way.
 //
 // Draw calls: one per batch (mesh + texture, solid or see-through), one for the sky and one for
 // all blob shadows of a camera; `drawCalls()` counts them for the last frame.

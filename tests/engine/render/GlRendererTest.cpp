@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <epoxy/gl.h>
+
 #include "app/WindowRun.h"
 #include "engine/TestGame.h"
 #include "engine/render/MeshRenderer.h"
@@ -111,6 +113,33 @@ TEST_F(GlRendererTest, SunOnTheFaceBrightensItAndFogTurnsItToTheFogColour) {
     game->Frame();
     auto fogged = Pixel(renderer->ReadPixels(*view), 16, 16);
     EXPECT_EQ(fogged, (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST_F(GlRendererTest, OverlaysDrawOnTheScreenAfterTheSceneWithoutDepthTestUntilRemoved) {
+    Screen::SetSize(64, 48);
+    int calls = 0, width = 0, height = 0;
+    bool depthTest = true, framebufferIsScreen = false;
+    RenderModule* module = RenderModule::Current();
+    ASSERT_NE(module, nullptr);
+    CameraAt({0, 0, -3}, {0, 0, 0});  // a render texture drawn first must not stay bound
+    int id = module->AddOverlay([&](int w, int h) {
+        ++calls;
+        width = w;
+        height = h;
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        framebufferIsScreen = bound == 0;
+    });
+    game->Frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_FALSE(depthTest);
+    EXPECT_TRUE(framebufferIsScreen);
+    module->RemoveOverlay(id);
+    game->Frame();
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -98,11 +98,18 @@ TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPose
         s.transform().SetPosition(s.transform().position() + Vec3(0, 0, 1));
     };
 
+    // The camera follows in the physics steps, as the level's camera does.
+    world.Find("Camera")->AddComponent<Scripted>()->onFixedUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(1, 0, 0));
+    };
+
     run.game.Frame(0.02);  // step 1: x = 1 (first pose seen)
     run.game.Frame(0.02);  // step 2: x = 2
     run.game.Frame(0.01);  // half way to step 3
     ASSERT_NE(run.Batch(MeshKind::Box), nullptr);
     EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.5f, 1e-4f);
+    EXPECT_NEAR(run.ScreenPass().eye.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(glm::inverse(run.ScreenPass().view)[3].x, 1.5f, 1e-4f);
     run.game.Frame(0.005);
     EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.75f, 1e-4f);
     // Moved after the step: drawn where it is.
