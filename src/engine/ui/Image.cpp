@@ -11,7 +11,7 @@ namespace {
 const bool s_registered = Registry::Type<Image>("Image")
                               .Base<Graphic>()
                               .Field("sprite", &Image::m_sprite)
-                              .Field("type", &Image::m_type)
+                              .Field("imageType", &Image::m_type)  // "type" names the component in scene files
                               .Field("shape", &Image::m_shape)
                               .Field("cornerRadius", &Image::m_cornerRadius)
                               .Field("spriteBorder", &Image::m_spriteBorder)
