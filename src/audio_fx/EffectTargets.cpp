@@ -6,6 +6,28 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
+namespace vx {
+
+Color MeshRendererMaterial::color() const {
+    const MeshRenderer* renderer = m_renderer.Get();
+    return renderer ? renderer->color : Color{};
+}
+
+void MeshRendererMaterial::SetColor(const Color& color) {
+    if (MeshRenderer* renderer = m_renderer.Get()) renderer->color = color;
+}
+
+float MeshRendererMaterial::GetFloat(const std::string& name) const {
+    auto it = m_floats.find(name);
+    return it == m_floats.end() ? 0.0f : it->second;
+}
+
+void MeshRendererMaterial::SetFloat(const std::string& name, float value) {
+    m_floats[name] = value;
+}
+
+}  // namespace vx
+
 namespace vx::fx_targets {
 
 bool SetGraphicAlpha(GameObject& object, float alpha) {

@@ -4,15 +4,17 @@
 // widget kit's Graphic, CanvasGroup and Text), the main colour and named float parameters of a
 // material, and the sprite that an image shows.
 //
-// The kinds call only the functions below. A material with float parameters is what the small
-// interface here describes; whatever draws one implements it. Sprites are shown by the widget
-// kit's Image.
+// The kinds call only the functions below. A material is what the small interface here
+// describes; `MeshRendererMaterial` is the material of a mesh renderer. Sprites are shown by the
+// widget kit's Image.
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTexture.h"
 
@@ -28,6 +30,26 @@ public:
     virtual void SetColor(const Color& color) = 0;
     virtual float GetFloat(const std::string& name) const = 0;
     virtual void SetFloat(const std::string& name, float value) = 0;
+};
+
+/// The material of a mesh renderer: its main colour is the renderer's colour. The built-in
+/// material has no float parameters of its own; they are kept here by name (GetFloat answers
+/// them, 0 for one never set) but the renderer does not read them. Once the renderer is gone,
+/// writes do nothing and the colour reads as white.
+class MeshRendererMaterial final : public IMaterialTarget {
+public:
+    explicit MeshRendererMaterial(MeshRenderer* renderer) : m_renderer(renderer) {}
+    static std::shared_ptr<MeshRendererMaterial> Of(MeshRenderer* renderer) {
+        return std::make_shared<MeshRendererMaterial>(renderer);
+    }
+    Color color() const override;
+    void SetColor(const Color& color) override;
+    float GetFloat(const std::string& name) const override;
+    void SetFloat(const std::string& name, float value) override;
+
+private:
+    Ref<MeshRenderer> m_renderer;
+    std::map<std::string, float> m_floats;
 };
 
 /// References the kinds hold. Materials and textures are shared assets; the sprite renderer is

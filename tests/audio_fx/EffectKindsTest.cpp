@@ -9,6 +9,7 @@
 #include "audio_fx/SoundsMan.h"
 #include "engine/audio/AudioTestRun.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -202,6 +203,18 @@ TEST_F(EffectKindsTest, MaterialKindsDriveTheirMaterialWhateverTheTarget) {
     Frames(5);
     EXPECT_EQ(material->m_color, (Color{1, 0.5f, 0.25f, 1}));
     EXPECT_EQ(material->GetFloat("_Glow"), 4.0f);
+    // A mesh renderer's material fades the renderer's colour, and goes quiet with it.
+    GameObject* mesh = m_game->world().CreateObject("Mesh");
+    auto* renderer = mesh->AddComponent<MeshRenderer>();
+    m_proc->Add<FxMaterialColor>(MeshRendererMaterial::Of(renderer), Color{1, 1, 1, 1}, Color{1, 0, 0, 0.5f},
+                                 0.0625f, false);
+    Frames(6);
+    EXPECT_EQ(renderer->color, (Color{1, 0, 0, 0.5f}));
+    auto orphan = MeshRendererMaterial::Of(renderer);
+    DestroyImmediate(mesh);
+    m_proc->Add<FxMaterialColor>(orphan, Color{}, Color{0, 0, 0, 0}, 0.0f, false);
+    Frames(1);
+    EXPECT_EQ(orphan->color(), Color{});
     // An absent material is skipped.
     m_proc->Add<FxMaterialColor>(nullptr, Color{}, Color{}, 0.0f, false);
     Frames(1);
