@@ -86,8 +86,14 @@ public:
     PlayerController& player() { return *PlayerController::Instance; }
     CameraController& camera() { return *CameraController::Instance; }
     AiController& rival() { return *AiController::Instance; }
+    /// An object by its path from a root, inactive ones included.
     GameObject& Find(const std::string& path) {
-        GameObject* object = m_app->world().Find(path);
+        const size_t slash = path.find('/');
+        GameObject* object = m_app->world().Find(path.substr(0, slash));
+        if (object && slash != std::string::npos) {
+            Transform* below = object->transform().Find(path.substr(slash + 1));
+            object = below ? &below->gameObject() : nullptr;
+        }
         EXPECT_NE(object, nullptr) << path;
         return *object;
     }
