@@ -192,6 +192,14 @@ TEST(CanvasControllerTest, TheShopButtonOpensTheShopInPlaceOfTheMainMenu) {
     EXPECT_TRUE(Visible(run, "Shop"));
     EXPECT_FALSE(Visible(run, "Main"));
     EXPECT_FALSE(Visible(run, "InGame"));
+
+    // Back from the shop: the main menu again.
+    run.Frames(1);
+    Button* back = run.Ui("Shop/Close").GetComponent<Button>();
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->Press());
+    EXPECT_FALSE(Visible(run, "Shop"));
+    EXPECT_TRUE(Visible(run, "Main"));
 }
 
 TEST(CanvasControllerTest, DeveloperMenuButtonIsOfferedOnlyByTheStartUpParameters) {

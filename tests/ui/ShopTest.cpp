@@ -331,7 +331,7 @@ TEST(ShopTest, EachShowingSendsTheOpenEventAndPopsTheSlotsInTurn) {
         for (int n = 0; n < 4; ++n)
             EXPECT_FLOAT_EQ(run.slot(n).transform().localScale().x, 1.0f) << "slot " << n;
 
-        run.Under("Close").GetComponent<Button>()->Press();
+        run.shop().Show(false);
         EXPECT_FALSE(run.shop().IsVisible());
         EXPECT_EQ(run.events, (std::vector<std::string>{"shop_open", "shop_closed"}));
     }
