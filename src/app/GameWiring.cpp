@@ -24,7 +24,7 @@
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
 #include "services/AnalyticsInstall.h"
-#include "services/ScriptedVideoAds.h"
+#include "services/HouseVideoAds.h"
 
 namespace vx {
 namespace {
@@ -84,7 +84,9 @@ bool GameWiring::Wire() {
     WireNetwork();
     WireModules();
     InstallAnalytics(m_app, *Services::Get<AppSettings>());
-    InstallScriptedAds(m_app);
+    // Headless runs and scripts that queue advert outcomes take the scripted service; a window
+    // run shows the house advert.
+    InstallVideoAds(m_app, m_options.scriptFile);
     return true;
 }
 
