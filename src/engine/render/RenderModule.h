@@ -43,7 +43,7 @@ public:
     Renderer& renderer() { return *m_renderer; }
 
     /// Adds a drawing after the 3D scene (see RenderOverlay); returns an id for RemoveOverlay.
-    /// Overlays draw in the order they were added, only when the renderer draws.
+    /// Overlays run in the order they were added.
     int AddOverlay(RenderOverlay overlay);
     void RemoveOverlay(int id);
 

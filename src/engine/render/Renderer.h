@@ -11,8 +11,10 @@
 
 namespace vx {
 
-/// Drawn after the 3D scene of the screen, with depth testing off and alpha blending on, with the
-/// screen's size in pixels. Overlays do their own GL calls (the UI).
+/// Called every frame after the 3D scene of the screen, with the screen's size in pixels. With the
+/// GL renderer, depth testing is off, alpha blending on and the screen's framebuffer bound, and
+/// the overlay does its own GL calls (the UI). The null renderer calls overlays too, without any
+/// GL context: an overlay makes GL calls only when `Renderer::draws()`.
 using RenderOverlay = std::function<void(int width, int height)>;
 
 class Renderer {
@@ -30,7 +32,10 @@ public:
 
 class NullRenderer final : public Renderer {
 public:
-    void Render(const RenderFrame&, const std::vector<RenderOverlay>&) override {}
+    void Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) override {
+        for (const RenderOverlay& overlay : overlays)
+            overlay(frame.width, frame.height);
+    }
 };
 
 }  // namespace vx

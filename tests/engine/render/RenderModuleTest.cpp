@@ -246,6 +246,20 @@ TEST(RenderModuleTest, LightingPresetsReachTheFrameLightFogAndAmbient) {
     }
 }
 
+TEST(RenderModuleTest, OverlaysRunAfterTheSceneInTheOrderAddedUntilRemoved) {
+    RenderRun run(json::array({CameraObject()}));
+    run.Start();
+    Screen::SetSize(540, 960);
+    std::vector<std::string> calls;
+    int first = run.render->AddOverlay(
+        [&](int w, int h) { calls.push_back("ui " + std::to_string(w) + "x" + std::to_string(h)); });
+    run.render->AddOverlay([&](int, int) { calls.push_back("fps"); });
+    run.game.Frame();
+    run.render->RemoveOverlay(first);
+    run.game.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ui 540x960", "fps", "fps"}));
+}
+
 TEST(RenderModuleTest, AnUnknownMeshNameIsALoadErrorNamingTheField) {
     TestGame game({TestScene{"Bad", {{"objects", {Object("Thing", {0, 0, 0}, {Shape("cone")})}}}}});
     try {
