@@ -46,7 +46,10 @@ int RunGame(const LaunchOptions& options) {
         std::unique_ptr<GameWindow> window;
         App app(config);
         GameWiring wiring(app, options);
-        if (!wiring.Wire()) return 1;
+        if (!wiring.Wire()) {
+            if (!options.headless) StopVideo();
+            return 1;
+        }
         const AppSettings* settings = Services::Get<AppSettings>();
         const int width = settings ? settings->GetInt("/window/width", 540) : 540;
         const int height = settings ? settings->GetInt("/window/height", 960) : 960;
