@@ -192,9 +192,9 @@ void App::Frame(double realDeltaSeconds) {
     m_world.RunPendingStarts();
     // Physics steps catch up with game time; 1e-9 keeps rounding from dropping a step.
     // Step times are counted in steps, so the fiftieth step reads 1.0 and not 0.99999998.
-    while ((m_fixedSteps + 1) * Time::c_fixedStepSeconds <= t.time + 1e-9) {
+    while (static_cast<double>(m_fixedSteps + 1) / Time::c_fixedStepsPerSecond <= t.time + 1e-9) {
         ++m_fixedSteps;
-        t.fixedTime = static_cast<double>(m_fixedSteps) * Time::c_fixedStepSeconds;
+        t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
         t.inFixedStep = true;
         m_world.FixedUpdate();
         for (auto& m : m_modules) m->OnPhysicsStep(Time::c_fixedDeltaTime);

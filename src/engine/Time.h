@@ -26,8 +26,8 @@ public:
     static bool inFixedStep();
 
     static constexpr float c_fixedDeltaTime = 0.02f;
-    /// The same step length as a double, for counting step times without drift.
-    static constexpr double c_fixedStepSeconds = 0.02;
+    /// Physics steps per second of game time; step n happens at n / 50 s, rounded once.
+    static constexpr double c_fixedStepsPerSecond = 50.0;
     /// The most game time that one frame may simulate.
     static constexpr float c_maximumDeltaTime = 1.0f / 3.0f;
     /// Deadlines (waits, delayed calls, delayed destruction) count as reached this close to
