@@ -31,7 +31,7 @@ const bool s_registered =
 
 // Above every menu and window of the game.
 constexpr int c_sortingOrder = 32000;
-constexpr int c_bandCount = 10;
+constexpr int c_bandCount = 24;
 constexpr double c_fadeInSeconds = 0.25;
 constexpr double c_popSeconds = 0.35;
 
@@ -245,8 +245,6 @@ void HouseAdvert::Present(const HouseAdvertView& view) {
         // Squashed a little where it meets the ground.
         const float squash = 1 - 0.25f * std::max(0.0f, 1 - height * 6);
         rect->transform().SetLocalScale(Vec3(2 - squash, squash, 1));
-        rect->transform().SetLocalEulerAngles(
-            Vec3(0, 0, std::fmod(t * p.pace * 40.0f + p.phase * 57.0f, 360.0f)));
     }
     if (GameObject* badge = m_countdownBadge.Get()) {
         badge->SetActive(view.secondsLeft > 0);
