@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/App.h"
+#include "engine/HeadlessScript.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/input/InputModule.h"
@@ -213,6 +214,8 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
     double nextFrameAt = 0;  // seconds of the performance counter
+    const bool scripted = !app.config().scriptFile.empty();
+    double idleSince = Time::time();
 
     auto pause = [&](bool on) {
         if (on == paused) return;
@@ -277,6 +280,16 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
         }
         window.Swap();
         if (options.maxSeconds > 0 && Time::time() + 1e-9 >= options.maxSeconds) app.Quit();
+        // A scripted run (a replayed report, say) ends as a headless one does: once the script
+        // is done and nothing has been pending for a while. A player's run goes on.
+        if (scripted) {
+            if (!app.script().Exhausted() || app.IsBusy()) {
+                idleSince = Time::time();
+            } else if (Time::time() - std::max(idleSince, app.script().lastActionTime()) >=
+                       app.config().idleSecondsToEnd) {
+                app.Quit();
+            }
+        }
 
         // Hold the target frame rate (vsync usually does; a virtual display has none).
         int target = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : c_defaultFrameRate;

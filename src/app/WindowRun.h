@@ -57,8 +57,10 @@ struct WindowRunOptions {
     double screenshotAfterSeconds = 1.0;
 };
 
-/// Adds the GL renderer to the app and runs it in the window until it ends. Returns the process
-/// exit code: 0, or 1 if the run failed (a broken script, say, or no renderer for this context).
+/// Adds the GL renderer to the app and runs it in the window until it ends: the window closes,
+/// the game quits, `maxSeconds` pass, or (only when the app has a script) the script is done and
+/// nothing has been pending for the app's idle time. Returns the process exit code: 0, or 1 if
+/// the run failed (a broken script, say, or no renderer for this context).
 int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options);
 
 }  // namespace vx

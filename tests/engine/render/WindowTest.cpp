@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/render/Texture.h"
 #include "platform/ScratchFolder.h"
 
@@ -121,6 +123,39 @@ TEST(WindowTest, ScreenshotOfTheWindowHasItsSizeAndShowsTheScene) {
     std::string first;
     std::getline(in, first);
     EXPECT_NE(first.find("scene_load"), std::string::npos) << first;
+}
+
+TEST(WindowTest, AScriptPlaysInTheWindowItsQuitEndsTheRunAndAFailingLineFailsIt) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    ScratchFolder folder;
+    auto content = CourseContent(folder);
+    auto run = [&](const std::string& line, double* lastTime, std::string* lastText) {
+        auto script = folder.Path() / "script.jsonl";
+        std::ofstream(script) << line << "\n";
+        auto trace = folder.Path() / "trace.jsonl";
+        Process p =
+            RunGame(folder, {"--content", content.string(), "--data-dir", (folder.Path() / "data").string(),
+                             "--script", script.string(), "--trace", trace.string(), "--max-seconds", "20"});
+        std::ifstream in(trace);
+        std::string text;
+        while (std::getline(in, text)) {
+            if (text.empty()) continue;
+            auto entry = nlohmann::json::parse(text);
+            *lastTime = entry["t"].get<double>();
+            *lastText = entry.value("text", "");
+        }
+        return p;
+    };
+    double t = -1;
+    std::string text;
+    Process quit = run(R"({"t": 0.5, "do": "quit"})", &t, &text);
+    EXPECT_EQ(quit.exitCode, 0) << quit.out << quit.err;
+    EXPECT_LT(t, 1.0);  // nothing happened after the quit line, long before --max-seconds
+
+    Process failed = run(R"({"t": 0.3, "do": "invoke", "handler": "NoSuchType.Go"})", &t, &text);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_GE(t, 0.3 - 1e-9);  // acted at its time, in the window's game time
+    EXPECT_NE(text.find("NoSuchType"), std::string::npos) << text;
 }
 
 TEST(WindowTest, WithoutADisplayTheGameSaysSoAndPointsToHeadless) {
