@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/App.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/HeadlessScript.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -221,6 +222,7 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
         if (on == paused) return;
         paused = on;
         TrustedClock* trusted = Services::Get<TrustedClock>();
+        AudioDevice::Current().SetPaused(on);
         if (on) {
             pointer.CancelAll();
             if (trusted) trusted->OnPause();

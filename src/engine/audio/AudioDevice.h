@@ -65,6 +65,9 @@ public:
     void Update();
     /// Stops every voice.
     void StopAll();
+    /// The game went to the background (true) or came back (false): what is heard holds where it
+    /// is and goes on from there. The virtual device needs nothing, as game time stops too.
+    virtual void SetPaused(bool paused) {}
 
     /// Voices that play or wait for their start.
     int ActiveVoiceCount();

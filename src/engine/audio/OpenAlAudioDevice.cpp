@@ -128,6 +128,21 @@ void OpenAlAudioDevice::ApplySettings(Voice& voice, const AudioVoiceSettings&) {
     if (voice.slot >= 0) ApplyToSource(m_sources[static_cast<size_t>(voice.slot)], voice.settings);
 }
 
+void OpenAlAudioDevice::SetPaused(bool paused) {
+    if (paused) {
+        for (ALuint source : m_sources) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING) continue;
+            alSourcePause(source);
+            m_pausedSources.push_back(source);
+        }
+    } else {
+        for (ALuint source : m_pausedSources) alSourcePlay(source);
+        m_pausedSources.clear();
+    }
+}
+
 bool OpenAlAudioDevice::HasEnded(const Voice& voice) const {
     if (voice.slot < 0) return true;
     ALint state = AL_STOPPED;

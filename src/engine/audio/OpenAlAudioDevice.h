@@ -28,6 +28,8 @@ public:
 
     static constexpr int c_sourcePoolSize = 32;
 
+    void SetPaused(bool paused) override;
+
 protected:
     bool BeginVoice(Voice& voice) override;
     void EndVoice(Voice& voice) override;
@@ -46,6 +48,7 @@ private:
     std::string m_deviceName;
     std::vector<unsigned> m_sources;
     std::vector<bool> m_sourceBusy;
+    std::vector<unsigned> m_pausedSources;  // playing when the game went to the background
     struct Buffer {
         std::shared_ptr<const AudioClip> clip;  // kept so the key stays valid
         unsigned buffer = 0;

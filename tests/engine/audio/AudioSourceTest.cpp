@@ -1,7 +1,9 @@
 #include "engine/audio/AudioSource.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,24 @@ TEST(OpenAlAudioDeviceTest, MoreVoicesThanSourcesTakeOverTheOldest) {
     EXPECT_FALSE(device->IsPlaying(voices.front()));
     EXPECT_TRUE(device->IsPlaying(voices.back()));
     EXPECT_EQ(device->ActiveVoiceCount(), OpenAlAudioDevice::c_sourcePoolSize);
+}
+
+TEST(OpenAlAudioDeviceTest, PausedSoundsHoldAndGoOnWhenTheGameComesBack) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    std::string error;
+    auto device = OpenAlAudioDevice::Open(&error);
+    if (!device) GTEST_SKIP() << "OpenAL could not open its null output: " << error;
+    auto clip = std::make_shared<const AudioClip>("tone", 22050, 1, std::vector<int16_t>(22050 * 5, 1000));
+    AudioDevice::VoiceId voice = device->Play(clip, {}, 0, "tone");
+    device->SetPaused(true);
+    device->Update();
+    EXPECT_TRUE(device->IsPlaying(voice)) << "a paused sound has not ended";
+    const double held = device->PlaybackTime(voice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(device->PlaybackTime(voice), held);
+    device->SetPaused(false);
+    device->Update();
+    EXPECT_TRUE(device->IsPlaying(voice));
 }
 
 }  // namespace
