@@ -2,24 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_TGA
-#define STBI_ONLY_BMP
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/render/ImageFile.h"
 
 namespace vx {
 
@@ -30,16 +14,10 @@ Texture::Texture(int width, int height)
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& file, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load_thread(1);  // rows bottom to top
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        if (error) *error = std::string("cannot read the picture: ") + stbi_failure_reason();
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(w, h);
-    std::memcpy(texture->m_pixels.data(), data, texture->m_pixels.size());
-    stbi_image_free(data);
+    std::optional<ImagePixels> image = ReadImageFile(file, error);
+    if (!image) return nullptr;
+    auto texture = std::make_shared<Texture>(image->width, image->height);
+    texture->m_pixels = std::move(image->rgba);
     return texture;
 }
 

@@ -5,21 +5,15 @@
 #include <fstream>
 #include <set>
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
+#include "engine/ThirdPartyWarnings.h"
+
+VX_THIRD_PARTY_BEGIN
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+VX_THIRD_PARTY_END
 
 namespace vx {
 

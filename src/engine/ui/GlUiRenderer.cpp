@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/Log.h"
+#include "engine/render/GlUtil.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -37,22 +38,6 @@ void main() {
     outColor = texture(uTexture, vUv) * vColor;
 }
 )";
-
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Debug::LogError(std::string("UI: the shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 class GlUiRenderer final : public UiRenderer {
 public:
@@ -113,22 +98,10 @@ private:
     };
 
     bool Init() {
-        GLuint vs = Compile(GL_VERTEX_SHADER, c_vertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, c_fragmentShader);
-        if (!vs || !fs) {
-            m_failed = true;
-            return false;
-        }
-        m_program = glCreateProgram();
-        glAttachShader(m_program, vs);
-        glAttachShader(m_program, fs);
-        glLinkProgram(m_program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            Debug::LogError("UI: the shader program does not link");
+        std::string error;
+        m_program = GlLinkProgram(c_vertexShader, c_fragmentShader, &error);
+        if (!m_program) {
+            Debug::LogError("UI: " + error);
             m_failed = true;
             return false;
         }
@@ -151,12 +124,7 @@ private:
                               reinterpret_cast<const void*>(offsetof(UiVertex, color)));
         glBindVertexArray(0);
 
-        const uint8_t white[4] = {255, 255, 255, 255};
-        glGenTextures(1, &m_white);
-        glBindTexture(GL_TEXTURE_2D, m_white);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_white = GlCreateWhiteTexture();
         m_ready = true;
         return true;
     }
@@ -172,14 +140,9 @@ private:
         }
         glBindTexture(GL_TEXTURE_2D, entry.name);
         if (entry.revision != texture->revision()) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, texture->pixels().data());
+            GlUploadRgba(texture->width(), texture->height(), texture->pixels().data());
             const GLint filter = texture->linearFilter ? GL_LINEAR : GL_NEAREST;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            GlSetSampling(filter, filter, GL_CLAMP_TO_EDGE);
             entry.revision = texture->revision();
         }
         return entry.name;

@@ -3,18 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/render/ImageFile.h"
 
 namespace vx {
 namespace {
@@ -29,16 +18,10 @@ UiTexture::UiTexture(int width, int height)
 }
 
 std::shared_ptr<UiTexture> UiTexture::Load(const std::string& file, std::string* error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!data) {
-        if (error) *error = std::string("cannot read the picture: ") + stbi_failure_reason();
-        return nullptr;
-    }
-    auto texture = std::make_shared<UiTexture>(w, h);
-    std::copy(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, texture->m_pixels.begin());
-    stbi_image_free(data);
+    std::optional<ImagePixels> image = ReadImageFile(file, error);
+    if (!image) return nullptr;
+    auto texture = std::make_shared<UiTexture>(image->width, image->height);
+    texture->m_pixels = std::move(image->rgba);
     texture->m_label = file;
     return texture;
 }
