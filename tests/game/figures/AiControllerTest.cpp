@@ -58,7 +58,9 @@ TEST(AiControllerTest, PushesOnlyWhenGroundedAndPlayingWithThePlayersJumpFactor)
         run.rival().Push({0.6f, 0.8f, 0});
         const Vec3 expected = Vec3(16.2f, 21.6f, 0) * c.jumpPower;
         EXPECT_TRUE(Near(run.Body(c_hips).velocity(), c.pushes ? expected : before));
-        if (c.pushes) EXPECT_TRUE(Near(run.Body(c_head).velocity(), expected / 5.0f));
+        if (c.pushes) {
+            EXPECT_TRUE(Near(run.Body(c_head).velocity(), expected / 5.0f));
+        }
         EXPECT_EQ(run.manager().GetJumps(), 0) << "the rival's pushes are not the player's jumps";
     }
 }
