@@ -9,7 +9,8 @@ kit's own rounded rectangles and need no picture):
   video.png    the badge of a button that plays a rewarded video
   arrow.png    a right-pointing arrow (next, skip)
   restart.png  a circular arrow
-coin.png keeps its own gold colours. Only the standard library is used; the files come out the
+  lock.png     a padlock (a shop slot not owned yet)
+coin.png and check.png (the green badge of the worn skin) keep its own gold colours. Only the standard library is used; the files come out the
 same every time.
 """
 
@@ -176,6 +177,40 @@ def restart():
     return size, size, render(size, size, shade)
 
 
+def lock():
+    size = 96
+
+    def shade(x, y):
+        if in_round_rect(x, y, 16, 8, 80, 56, 10):
+            # The keyhole is cut out of the body.
+            if math.hypot(x - 48, y - 38) <= 7 or (44 <= x <= 52 and 18 <= y <= 38):
+                return None
+            return WHITE
+        if y >= 48 and in_ring(x, y, 48, 56, 15, 24, 0, 180):
+            return WHITE
+        if 24 <= x <= 33 and 48 <= y <= 58 or 63 <= x <= 72 and 48 <= y <= 58:
+            return WHITE
+        return None
+
+    return size, size, render(size, size, shade)
+
+
+def check():
+    size = 96
+
+    def shade(x, y):
+        d = math.hypot(x - 48, y - 48)
+        if d > 46:
+            return None
+        if in_segment(x, y, 26, 50, 42, 33, 7) or in_segment(x, y, 42, 33, 72, 66, 7):
+            return WHITE
+        if d > 42:
+            return WHITE  # a white rim keeps the badge clear of any background
+        return (0.18, 0.76, 0.42, 1.0)
+
+    return size, size, render(size, size, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "ui", "menus")
@@ -187,6 +222,8 @@ def main():
         "video.png": video(),
         "arrow.png": arrow(),
         "restart.png": restart(),
+        "lock.png": lock(),
+        "check.png": check(),
     }
     for name, (w, h, pixels) in pictures.items():
         write_png(os.path.join(out, name), w, h, pixels)

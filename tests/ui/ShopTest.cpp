@@ -51,7 +51,7 @@ public:
     ShopRun(Json remote, bool shopActive) {
         const auto content = m_folder.Path() / "content";
         const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
-        for (const char* folder : {"templates/ui", "figures/skins"}) {
+        for (const char* folder : {"templates/ui", "figures/skins", "ui"}) {
             std::filesystem::create_directories(content / folder);
             std::filesystem::copy(shipped / folder, content / folder,
                                   std::filesystem::copy_options::recursive);
