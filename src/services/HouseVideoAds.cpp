@@ -10,8 +10,6 @@
 
 #include "engine/App.h"
 #include "engine/Engine.h"
-#include "engine/EngineModule.h"
-#include "engine/Trace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -19,7 +17,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "platform/Services.h"
 #include "services/ScriptedVideoAds.h"
 
 namespace vx {
@@ -34,10 +31,6 @@ constexpr int c_sortingOrder = 32000;
 constexpr int c_bandCount = 24;
 constexpr double c_fadeInSeconds = 0.25;
 constexpr double c_popSeconds = 0.35;
-
-void TraceAd(std::string_view placement, std::string_view result) {
-    Trace::Emit("ad", OrderedJson{{"placement", placement}, {"result", result}});
-}
 
 // ---- building the overlay ------------------------------------------------------------------
 
@@ -298,7 +291,7 @@ void HouseVideoAds::Show(std::string_view placement, VideoAdShowOptions options)
     if (!view) {
         Debug::LogWarning("House advert: '" + std::string(placement) +
                           "' cannot be shown now; the showing failed");
-        m_results.push_back({std::string(placement), std::move(options), VideoAdResult::Failed});
+        QueueResult(std::string(placement), std::move(options), VideoAdResult::Failed);
         return;
     }
     view->onClose = [this] { Close(); };
@@ -332,7 +325,7 @@ void HouseVideoAds::End(VideoAdResult result, double now) {
         view->onClose = nullptr;
         Destroy(&view->gameObject());
     }
-    m_results.push_back({m_showing->placement, std::move(m_showing->options), result});
+    QueueResult(m_showing->placement, std::move(m_showing->options), result);
     m_showing.reset();
     m_readyAt = now + c_loadSeconds;
 }
@@ -351,39 +344,13 @@ void HouseVideoAds::Update(double now) {
             view->Present(ViewAt(now));
         }
     }
-    // A callback may show the next advert, whose refusal queues another result: that one waits
-    // for the next frame.
-    std::deque<Result> due;
-    due.swap(m_results);
-    for (Result& r : due) {
-        TraceAd(r.placement, VideoAdResultName(r.result));
-        if (r.options.resultCallback) r.options.resultCallback(r.result);
-    }
+    DeliverResults();
 }
 
 // ---- installing ----------------------------------------------------------------------------
 
-namespace {
-
-class HouseAdsModule final : public EngineModule {
-public:
-    HouseAdsModule() { Services::SetBorrowed<VideoAds>(&m_ads); }
-    ~HouseAdsModule() override {
-        if (Services::Get<VideoAds>() == &m_ads) Services::Remove<VideoAds>();
-    }
-    void OnFrameBegin() override { m_ads.Update(Time::realtimeSinceStartup()); }
-    HouseVideoAds& ads() { return m_ads; }
-
-private:
-    HouseVideoAds m_ads;
-};
-
-}  // namespace
-
 HouseVideoAds* InstallHouseAds(App& app) {
-    HouseVideoAds* ads = &app.AddModule(std::make_unique<HouseAdsModule>())->ads();
-    app.AddBusyCheck([ads] { return ads->IsShowing(); });
-    return ads;
+    return AddVideoAdsModule<HouseVideoAds>(app);
 }
 
 bool ScriptQueuesAdverts(const std::filesystem::path& scriptFile) {

@@ -25,7 +25,6 @@
 //
 // Main thread only.
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,7 +34,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "platform/VideoAds.h"
+#include "services/VideoAdsBase.h"
 
 namespace vx {
 
@@ -85,7 +84,7 @@ private:
     bool m_rewarded = false;
 };
 
-class HouseVideoAds final : public VideoAds {
+class HouseVideoAds final : public VideoAdsBase {
 public:
     /// Real seconds an advert takes to load after Initialize and after each showing.
     static constexpr double c_loadSeconds = 1.0;
@@ -105,7 +104,6 @@ public:
     HouseVideoAds(const HouseVideoAds&) = delete;
     HouseVideoAds& operator=(const HouseVideoAds&) = delete;
 
-    bool IsInitialized() const override { return m_initialized; }
     void Initialize(const std::string& gameId, bool testMode) override;
     bool IsReady(std::string_view placement) override;
     bool IsReady() override { return IsReady("video"); }
@@ -120,7 +118,6 @@ public:
     bool IsShowing() const { return m_showing.has_value(); }
     /// The overlay of the advert on screen, or null.
     HouseAdvert* overlay() const;
-    const std::string& gameId() const { return m_gameId; }
 
 private:
     struct Showing {
@@ -130,21 +127,13 @@ private:
         VideoAdShowOptions options;
         Ref<HouseAdvert> overlay;
     };
-    struct Result {
-        std::string placement;
-        VideoAdShowOptions options;
-        VideoAdResult result;
-    };
     bool CanShow(std::string_view placement, double now) const;
     HouseAdvertView ViewAt(double now) const;
     void End(VideoAdResult result, double now);
 
-    bool m_initialized = false;
     bool m_testMode = false;
-    std::string m_gameId;
     double m_readyAt = 0;
     std::optional<Showing> m_showing;
-    std::deque<Result> m_results;
 };
 
 /// Puts a HouseVideoAds in place as the run's VideoAds (owned by an engine module of `app`),

@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/VideoAds.h"
+#include "services/VideoAdsBase.h"
 
 namespace vx {
 
 class App;
 
-class ScriptedVideoAds final : public VideoAds {
+class ScriptedVideoAds final : public VideoAdsBase {
 public:
     enum class Outcome { Finished, Skipped, Failed, NotReady, Never };
     /// "finished", "skipped", "failed", "not_ready", "never"; nullopt for anything else.
@@ -36,7 +36,6 @@ public:
     void Queue(Outcome outcome) { m_queue.push_back(outcome); }
     size_t Queued() const { return m_queue.size(); }
 
-    bool IsInitialized() const override { return m_initialized; }
     void Initialize(const std::string& gameId, bool testMode) override;
     bool IsReady(std::string_view placement) override;
     bool IsReady() override { return IsReady("video"); }
@@ -46,7 +45,6 @@ public:
     void Update(double now);
     /// An advert is on screen.
     bool IsShowing() const { return m_showing.has_value(); }
-    const std::string& gameId() const { return m_gameId; }
 
 private:
     struct Showing {
@@ -57,13 +55,9 @@ private:
     };
     bool Knows(std::string_view placement) const { return m_placements.count(std::string(placement)) > 0; }
 
-    bool m_initialized = false;
-    std::string m_gameId;
     std::set<std::string, std::less<>> m_placements{"video", "rewardedVideo"};
     std::deque<Outcome> m_queue;
     std::optional<Showing> m_showing;
-    // Results of showings refused at once, delivered at the next update.
-    std::deque<std::pair<std::string, VideoAdShowOptions>> m_refused;
 };
 
 /// Puts a ScriptedVideoAds in place as the run's VideoAds (owned by an engine module of `app`),
