@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "engine/App.h"
 #include "engine/audio/AudioDevice.h"
@@ -25,6 +32,40 @@ namespace {
 
 constexpr int c_defaultFrameRate = 60;
 constexpr TouchId c_mouseTouch = -1;
+
+// When the program was loaded: the fallback for the process's start where /proc cannot say.
+const std::chrono::steady_clock::time_point g_programLoaded = std::chrono::steady_clock::now();
+
+// Milliseconds since this process started. On Linux from the kernel's start time of the process
+// (in clock ticks since boot, so about 10 ms coarse, but it includes loading the libraries);
+// elsewhere since the program was loaded.
+double MillisecondsSinceProcessStart() {
+    double sinceLoad =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_programLoaded).count();
+#if defined(__linux__)
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces and parentheses: the fields start after the last ')'.
+    size_t close = stat.rfind(')');
+    timespec boot{};
+    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        // Field 22 of the stat line is the start time; the fields after ')' begin with field 3.
+        for (int i = 3; i <= 22; ++i)
+            fields >> field;
+        char* end = nullptr;
+        double ticks = std::strtod(field.c_str(), &end);
+        if (end && *end == '\0' && ticks > 0) {
+            double startMs = ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+            double nowMs =
+                static_cast<double>(boot.tv_sec) * 1000.0 + static_cast<double>(boot.tv_nsec) / 1e6;
+            if (nowMs >= startMs) return std::max(nowMs - startMs, sinceLoad);
+        }
+    }
+#endif
+    return sinceLoad;
+}
 
 std::string SdlError() {
     const char* e = SDL_GetError();
@@ -212,10 +253,12 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
     PointerInput pointer(app.GetModule<InputModule>());
     bool paused = false;
     bool screenshotTaken = options.screenshotFile.empty();
+    bool presented = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
     double nextFrameAt = 0;  // seconds of the performance counter
     const bool scripted = !app.config().scriptFile.empty();
+    const bool automated = scripted || options.maxSeconds > 0 || !options.screenshotFile.empty();
     double idleSince = Time::time();
 
     auto pause = [&](bool on) {
@@ -240,7 +283,9 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
                     app.Quit();
                     break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    // A player's game pauses when its window loses focus; a run that a script
+                    // or a time limit drives keeps going (another window may take the focus).
+                    if ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !automated) ||
                         e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                         pause(true);
                     else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -281,6 +326,11 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
                 Debug::LogError("The screenshot was not written: " + why);
         }
         window.Swap();
+        if (!presented) {
+            presented = true;
+            Debug::Log("First frame presented after " +
+                       std::to_string(static_cast<long long>(MillisecondsSinceProcessStart() + 0.5)) + " ms");
+        }
         if (options.maxSeconds > 0 && Time::time() + 1e-9 >= options.maxSeconds) app.Quit();
         // A scripted run (a replayed report, say) ends as a headless one does: once the script
         // is done and nothing has been pending for a while. A player's run goes on.
