@@ -13,10 +13,6 @@ namespace {
 using Json = nlohmann::json;
 using Hooks = std::vector<std::string>;
 
-Json RecorderJson(const std::string& label) {
-    return {{"type", "EngineTestRecorder"}, {"m_label", label}};
-}
-
 std::vector<TestScene> TwoScenes() {
     return {{"First",
              {{"objects",

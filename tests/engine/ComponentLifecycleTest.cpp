@@ -11,10 +11,6 @@ namespace {
 using Json = nlohmann::json;
 using Hooks = std::vector<std::string>;
 
-Json RecorderJson(const std::string& label) {
-    return {{"type", "EngineTestRecorder"}, {"m_label", label}};
-}
-
 TEST(ComponentLifecycleTest, SceneConstructsEverythingBeforeAnyAwakeAndStartsBeforeTheFirstStep) {
     Json scene = {
         {"objects",

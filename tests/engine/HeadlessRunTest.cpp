@@ -14,6 +14,7 @@
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "platform/ScratchFolder.h"
+#include "support/TraceReader.h"
 
 extern char** environ;
 
@@ -55,21 +56,6 @@ const bool s_registered = Registry::Type<TwoSceneBoot>("TwoSceneBoot")
 
 const std::filesystem::path c_fixture = std::filesystem::path(VX_TEST_FIXTURES) / "twoscene";
 
-std::vector<Json> ReadLines(const std::filesystem::path& file) {
-    std::vector<Json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(Json::parse(line));
-    return out;
-}
-
-std::vector<Json> OfKind(const std::vector<Json>& trace, const std::string& kind) {
-    std::vector<Json> out;
-    for (auto& line : trace)
-        if (line["kind"] == kind) out.push_back(line);
-    return out;
-}
-
 struct RunResult {
     int exitCode;
     std::vector<Json> trace;
@@ -91,7 +77,7 @@ RunResult RunFixture(const ScratchFolder& folder, const std::vector<Json>& scrip
     options.traceFile = folder.Path() / "trace.jsonl";
     RunResult result;
     result.exitCode = RunGame(options);
-    result.trace = ReadLines(options.traceFile);
+    result.trace = ReadTrace(options.traceFile);
     for (auto& line : OfKind(result.trace, "log"))
         result.logs.push_back(line["text"]);
     return result;
@@ -223,7 +209,7 @@ TEST(GameBinaryTest, MaxSecondsEndsTheRunAndTheTraceIsWritten) {
                                    data.string(), "--trace", trace.string(), "--max-seconds", "2"});
     EXPECT_EQ(p.exitCode, 0) << p.err;
     EXPECT_TRUE(std::filesystem::is_directory(data)) << "the data folder is created";
-    auto lines = ReadLines(trace);
+    auto lines = ReadTrace(trace);
     ASSERT_FALSE(lines.empty());
     auto loads = OfKind(lines, "scene_load");
     ASSERT_EQ(loads.size(), 1u);

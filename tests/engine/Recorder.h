@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 
 namespace vx::test_support {
@@ -23,6 +25,11 @@ public:
     /// As Of, without the per-step hooks.
     static std::vector<std::string> EventsOf(const std::string& label);
 };
+
+/// The scene-file form of a recorder with `label`, for a scene's "components" list.
+inline nlohmann::json RecorderJson(const std::string& label) {
+    return {{"type", "EngineTestRecorder"}, {"m_label", label}};
+}
 
 class Recorder : public Component {
 public:

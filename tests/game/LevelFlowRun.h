@@ -6,7 +6,6 @@
 // trusted clock over it, a recorder of analytics events and a recorder of the interstitial checks.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +21,11 @@
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "platform/AnalyticsSink.h"
-#include "platform/KeyValueStore.h"
-#include "platform/LocalTime.h"
-#include "platform/ManualDeviceClock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
-#include "platform/TrustedClock.h"
+#include "support/ContentFolder.h"
+#include "support/GameServices.h"
+#include "support/TraceReader.h"
 
 namespace vx::test_support {
 
@@ -147,7 +144,7 @@ public:
         RegisterStandIns();
         const auto content = m_folder.Path() / "content";
         Json list = Json::array({"Boot.json"});
-        Write(content / "scenes" / "Boot.json", Json{{"objects", Json::array()}});
+        WriteJson(content / "scenes" / "Boot.json", Json{{"objects", Json::array()}});
         for (int level = 1; level <= levels; ++level) {
             Json objects = BaseLevelObjects();
             if (extra)
@@ -155,12 +152,12 @@ public:
                     objects.push_back(o);
             const std::string file = "Level" + std::to_string(level) + ".json";
             list.push_back(file);
-            Write(content / "scenes" / file, Json{{"objects", objects}});
+            WriteJson(content / "scenes" / file, Json{{"objects", objects}});
         }
-        Write(content / "scenes" / "index.json", Json{{"scenes", list}});
-        Write(content / "animations" / "Pose.json",
-              Json{{"length", 1.0}, {"tracks", {{{"bone", "Skeleton"}, {"rotation", {{0, 0, 0, 0}}}}}}});
-        Write(content / "templates" / "FinishChar.json", Json::parse(R"({"object": {
+        WriteJson(content / "scenes" / "index.json", Json{{"scenes", list}});
+        WriteJson(content / "animations" / "Pose.json",
+                  Json{{"length", 1.0}, {"tracks", {{{"bone", "Skeleton"}, {"rotation", {{0, 0, 0, 0}}}}}}});
+        WriteJson(content / "templates" / "FinishChar.json", Json::parse(R"({"object": {
             "name": "FinishDance",
             "components": [{"type": "FinishChar", "m_bones": "Skeleton#SkinBones",
                             "m_animator": "Skeleton#Animator"}],
@@ -182,13 +179,8 @@ public:
         m_app.reset();
         Services::Clear();
         StandInCalls().clear();
-        std::string error;
-        auto store = SqliteKeyValueStore::Open(DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
-        EXPECT_TRUE(store) << error;
-        Services::Set<KeyValueStore>(std::move(store));
-        auto* clock = Services::Set<DeviceClock>(
-            std::make_unique<ManualDeviceClock>(*ParseLocalDateTime("2026-12-23T10:00:00")));
-        Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*clock, DataDir()));
+        InstallSavedData(DataDir());
+        InstallClocks(DataDir());
         analytics = Services::Set<EngineAnalyticsSink>(std::make_unique<RecordingAnalytics>());
         interstitials.clear();
         GameHooks::autoShowInterstitial = [this](int level) { interstitials.push_back(level); };
@@ -218,25 +210,12 @@ public:
     std::filesystem::path DataDir() const { return m_folder.Path() / "data"; }
     std::filesystem::path TraceFile() const { return m_folder.Path() / "trace.jsonl"; }
     /// The trace lines of one kind written so far in this run.
-    std::vector<Json> TraceLines(std::string_view kind) const {
-        std::vector<Json> out;
-        std::ifstream in(TraceFile());
-        for (std::string line; std::getline(in, line);) {
-            Json j = Json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("kind", "") == kind) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<Json> TraceLines(std::string_view kind) const { return OfKind(ReadTrace(TraceFile()), kind); }
 
     RecordingAnalytics* analytics = nullptr;
     std::vector<int> interstitials;
 
 private:
-    static void Write(const std::filesystem::path& file, const Json& doc) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << doc.dump(2);
-    }
-
     ScratchFolder m_folder;
     std::unique_ptr<App> m_app;
 };

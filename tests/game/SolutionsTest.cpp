@@ -14,6 +14,7 @@
 #include "app/GameMain.h"
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
+#include "support/TraceReader.h"
 
 namespace vx {
 namespace {
@@ -25,14 +26,6 @@ const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
 Json ReadJson(const std::filesystem::path& file) {
     std::ifstream in(file);
     return Json::parse(in);
-}
-
-std::vector<Json> ReadLines(const std::filesystem::path& file) {
-    std::vector<Json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(Json::parse(line));
-    return out;
 }
 
 std::vector<Json> Events(const std::vector<Json>& trace, const std::string& name) {
@@ -78,7 +71,7 @@ TEST(SolutionsTest, EveryLevelIsCompletedByItsRecordedSolution) {
         options.traceFile = folder.Path() / "trace.jsonl";
         options.level = level;
         ASSERT_EQ(RunGame(options), 0);
-        const std::vector<Json> trace = ReadLines(options.traceFile);
+        const std::vector<Json> trace = test_support::ReadTrace(options.traceFile);
 
         bool loaded = false;
         for (const Json& line : trace)

@@ -7,7 +7,6 @@
 // into one ordered list of happenings.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,17 +23,12 @@
 #include "engine/ui/Text.h"
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
-#include "platform/AnalyticsSink.h"
-#include "platform/HttpRemoteConfig.h"
-#include "platform/KeyValueStore.h"
-#include "platform/LocalTime.h"
-#include "platform/ManualDeviceClock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
-#include "platform/TrustedClock.h"
 #include "services/AdsNetwork.h"
 #include "services/ScriptedVideoAds.h"
+#include "support/ContentFolder.h"
+#include "support/GameServices.h"
 #include "ui/CanvasController.h"
 
 namespace vx::test_support {
@@ -47,19 +41,15 @@ public:
     /// `showDevMenu`: the start-up parameters offer the developer menu.
     explicit MenuRun(int levels = 3, Json remote = Json::object(), bool showDevMenu = false) {
         const auto content = m_folder.Path() / "content";
-        const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
-        for (const char* folder : {"templates/ui", "ui/menus", "fonts"}) {
-            if (!std::filesystem::exists(shipped / folder)) continue;
-            std::filesystem::create_directories(content / folder);
-            std::filesystem::copy(shipped / folder, content / folder,
-                                  std::filesystem::copy_options::recursive);
-        }
+        for (const char* folder : {"templates/ui", "ui/menus", "fonts"})
+            if (std::filesystem::exists(std::filesystem::path(VX_DEFAULT_CONTENT) / folder))
+                CopyShippedFolder(content, folder);
         Json list = Json::array({"Boot.json"});
-        Write(content / "scenes" / "Boot.json", Json{{"objects", Json::array()}});
+        WriteJson(content / "scenes" / "Boot.json", Json{{"objects", Json::array()}});
         for (int level = 1; level <= levels; ++level) {
             const std::string file = "Level" + std::to_string(level) + ".json";
             list.push_back(file);
-            Write(
+            WriteJson(
                 content / "scenes" / file,
                 Json{
                     {"objects",
@@ -75,8 +65,8 @@ public:
                        {"children", {{{"name", "Level"}}, {{"name", "Green"}}}}},
                       {{"name", "UI"}, {"template", "templates/ui/Canvas.json"}}}}});
         }
-        Write(content / "scenes" / "index.json", Json{{"scenes", list}});
-        if (!remote.empty()) Write(m_folder.Path() / "remote.json", remote);
+        WriteJson(content / "scenes" / "index.json", Json{{"scenes", list}});
+        if (!remote.empty()) WriteJson(m_folder.Path() / "remote.json", remote);
         std::filesystem::create_directories(DataDir());
     }
 
@@ -91,20 +81,10 @@ public:
         m_app.reset();
         Services::Clear();
         happenings.clear();
-        std::string error;
-        auto store = SqliteKeyValueStore::Open(DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
-        EXPECT_TRUE(store) << error;
-        Services::Set<KeyValueStore>(std::move(store));
-        auto* clock = Services::Set<DeviceClock>(
-            std::make_unique<ManualDeviceClock>(*ParseLocalDateTime("2026-12-23T10:00:00")));
-        Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*clock, DataDir()));
-        auto remote = std::make_unique<HttpRemoteConfig>(nullptr, "", DataDir());
-        if (std::filesystem::exists(m_folder.Path() / "remote.json")) {
-            EXPECT_TRUE(remote->LoadFromFile(m_folder.Path() / "remote.json", error)) << error;
-            remote->Pump();
-        }
-        Services::Set<RemoteConfig>(std::move(remote));
-        Services::Set<EngineAnalyticsSink>(std::make_unique<Recorder>(happenings));
+        InstallSavedData(DataDir());
+        InstallClocks(DataDir());
+        InstallRemoteValues(DataDir(), m_folder.Path() / "remote.json");
+        Services::Set<EngineAnalyticsSink>(std::make_unique<EventNameRecorder>(happenings, "event "));
         GameHooks::autoShowInterstitial = [this](int level) {
             happenings.push_back("interstitial " + std::to_string(level));
         };
@@ -168,22 +148,6 @@ public:
     ScriptedVideoAds* ads = nullptr;
 
 private:
-    class Recorder final : public EngineAnalyticsSink {
-    public:
-        explicit Recorder(std::vector<std::string>& out) : m_out(out) {}
-        void SendEvent(std::string_view name, const AnalyticsParams*) override {
-            m_out.push_back("event " + std::string(name));
-        }
-
-    private:
-        std::vector<std::string>& m_out;
-    };
-
-    static void Write(const std::filesystem::path& file, const Json& doc) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << doc.dump(2);
-    }
-
     ScratchFolder m_folder;
     std::unique_ptr<App> m_app;
 };

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,16 +22,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "platform/AnalyticsSink.h"
-#include "platform/HttpRemoteConfig.h"
-#include "platform/LocalTime.h"
-#include "platform/ManualDeviceClock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
-#include "platform/TrustedClock.h"
 #include "services/AdsNetwork.h"
 #include "services/ScriptedVideoAds.h"
+#include "support/ContentFolder.h"
+#include "support/GameServices.h"
 #include "ui/BuyItemButton.h"
 #include "ui/MenuShop.h"
 
@@ -40,7 +35,13 @@ namespace vx {
 namespace {
 
 using Json = nlohmann::json;
+using test_support::CopyShippedFolder;
+using test_support::EventNameRecorder;
+using test_support::InstallClocks;
+using test_support::InstallRemoteValues;
+using test_support::InstallSavedData;
 using test_support::ScratchFolder;
+using test_support::WriteJson;
 
 constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint", "player_robot"};
 
@@ -50,19 +51,15 @@ class ShopRun {
 public:
     ShopRun(Json remote, bool shopActive) {
         const auto content = m_folder.Path() / "content";
-        const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
-        for (const char* folder : {"templates/ui", "figures/skins", "ui"}) {
-            std::filesystem::create_directories(content / folder);
-            std::filesystem::copy(shipped / folder, content / folder,
-                                  std::filesystem::copy_options::recursive);
-        }
+        for (const char* folder : {"templates/ui", "figures/skins", "ui"})
+            CopyShippedFolder(content, folder);
         Json skins = Json::array();
         for (const char* file : c_skinFiles)
             skins.push_back({{"skinPicture", std::string("figures/skins/") + file + ".json"},
                              {"skinPictureSmall", std::string("figures/skins/") + file + ".json"},
                              {"skinButtonFrame", std::string("figures/skins/") + file + ".json"},
                              {"skinName", std::string(file).substr(7)}});
-        Write(content / "scenes" / "index.json", Json{{"scenes", {"Level.json"}}});
+        WriteJson(content / "scenes" / "index.json", Json{{"scenes", {"Level.json"}}});
         Json level = Json::parse(R"({"objects": [
             {"name": "Assets", "components": [{"type": "AssetContainer"}]},
             {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
@@ -72,24 +69,14 @@ public:
             {"name": "Shop", "template": "templates/ui/Shop.json"}]})");
         level["objects"][0]["components"][0]["buttonSkins"] = skins;
         level["objects"][4]["active"] = shopActive;
-        Write(content / "scenes" / "Level.json", level);
+        WriteJson(content / "scenes" / "Level.json", level);
 
         Services::Clear();
-        std::string error;
-        auto store = SqliteKeyValueStore::Open(DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
-        EXPECT_TRUE(store) << error;
-        Services::Set<KeyValueStore>(std::move(store));
-        auto* clock = Services::Set<DeviceClock>(
-            std::make_unique<ManualDeviceClock>(*ParseLocalDateTime("2026-12-23T10:00:00")));
-        Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*clock, DataDir()));
-        auto config = std::make_unique<HttpRemoteConfig>(nullptr, "", DataDir());
-        if (!remote.empty()) {
-            Write(m_folder.Path() / "remote.json", remote);
-            EXPECT_TRUE(config->LoadFromFile(m_folder.Path() / "remote.json", error)) << error;
-            config->Pump();
-        }
-        Services::Set<RemoteConfig>(std::move(config));
-        Services::Set<EngineAnalyticsSink>(std::make_unique<EventNames>(events));
+        InstallSavedData(DataDir());
+        InstallClocks(DataDir());
+        if (!remote.empty()) WriteJson(m_folder.Path() / "remote.json", remote);
+        InstallRemoteValues(DataDir(), m_folder.Path() / "remote.json");
+        Services::Set<EngineAnalyticsSink>(std::make_unique<EventNameRecorder>(events));
     }
     ~ShopRun() {
         LogCapture::StopRecording();
@@ -146,19 +133,6 @@ public:
     ScriptedVideoAds* ads = nullptr;
 
 private:
-    class EventNames final : public EngineAnalyticsSink {
-    public:
-        explicit EventNames(std::vector<std::string>& out) : m_out(out) {}
-        void SendEvent(std::string_view name, const AnalyticsParams*) override { m_out.emplace_back(name); }
-
-    private:
-        std::vector<std::string>& m_out;
-    };
-    static void Write(const std::filesystem::path& file, const Json& doc) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << doc.dump(2);
-    }
-
     ScratchFolder m_folder;
     std::unique_ptr<App> m_app;
 };

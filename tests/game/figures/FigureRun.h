@@ -6,7 +6,6 @@
 // figures, animations and templates.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -27,6 +26,7 @@
 #include "platform/ScratchFolder.h"
 #include "platform/Services.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "support/ContentFolder.h"
 
 namespace vx::test_support {
 
@@ -43,14 +43,11 @@ public:
     using Json = nlohmann::json;
 
     explicit FigureRun(const FigureRunOptions& options = {}) {
-        const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
         const auto content = m_folder.Path() / "content";
-        std::filesystem::create_directories(content);
         for (const char* folder : {"figures", "animations", "templates"})
-            std::filesystem::copy(shipped / folder, content / folder,
-                                  std::filesystem::copy_options::recursive);
-        Write(content / "scenes" / "index.json", Json{{"scenes", {"Test.json"}}});
-        Write(content / "scenes" / "Test.json", Json{{"objects", Objects(options)}});
+            CopyShippedFolder(content, folder);
+        WriteJson(content / "scenes" / "index.json", Json{{"scenes", {"Test.json"}}}, 1);
+        WriteJson(content / "scenes" / "Test.json", Json{{"objects", Objects(options)}}, 1);
 
         std::string error;
         auto store = SqliteKeyValueStore::Open(m_folder.Path() / "saved.db", &error);
@@ -200,11 +197,6 @@ private:
                                  {{"type", "AiTrigger"}, {"m_jumpVector", {3, 4}}}}}});
         }
         return objects;
-    }
-
-    static void Write(const std::filesystem::path& file, const Json& doc) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << doc.dump(1);
     }
 
     ScratchFolder m_folder;
