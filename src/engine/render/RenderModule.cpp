@@ -1,6 +1,7 @@
 #include "engine/render/RenderModule.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -9,6 +10,8 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/HeadlessScript.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/figures/Figure.h"
 #include "engine/figures/MeshShape.h"
@@ -152,8 +155,22 @@ float RenderModule::InterpolationAlpha(double time, double fixedTime, float fixe
     return std::clamp(static_cast<float>((time - fixedTime) / fixedDelta), 0.0f, 1.0f);
 }
 
-void RenderModule::OnStart(App&) {
+void RenderModule::OnStart(App& app) {
     m_poses.clear();
+    m_app = &app;
+    app.script().RegisterCommand("screenshot", [this](const nlohmann::json& line) -> std::string {
+        auto file = line.find("file");
+        if (file == line.end() || !file->is_string() || file->get<std::string>().empty())
+            return "needs \"file\": the PNG file to write";
+        std::filesystem::path path = file->get<std::string>();
+        if (!m_renderer->draws()) {
+            Debug::LogWarning("screenshot: a run without a window has no picture; " + path.string() +
+                              " is not written");
+            return {};
+        }
+        m_pendingShots.push_back(std::move(path));
+        return {};
+    });
 }
 
 RenderModule::Pose RenderModule::PoseOf(const Transform& t) {
@@ -200,6 +217,38 @@ void RenderModule::OnPhysicsStep(float) {
 
 void RenderModule::OnSceneUnloading() {
     m_poses.clear();
+    LogDrawCalls();
+}
+
+void RenderModule::OnSceneLoaded(int index) {
+    m_drawStats = DrawCallStats{};
+    if (m_app && index >= 0 && index < m_app->sceneCount())
+        m_drawStats.scene = m_app->scenes()[static_cast<size_t>(index)].name;
+}
+
+void RenderModule::OnQuit() {
+    // A failed run ends with its failure as the last line; its frames measure nothing.
+    if (m_app && m_app->Failed()) return;
+    LogDrawCalls();
+}
+
+void RenderModule::CountDrawCalls(int drawCalls) {
+    DrawCallStats& s = m_drawStats;
+    s.min = s.frames == 0 ? drawCalls : std::min(s.min, drawCalls);
+    s.max = s.frames == 0 ? drawCalls : std::max(s.max, drawCalls);
+    s.sum += drawCalls;
+    s.frames += 1;
+}
+
+void RenderModule::LogDrawCalls() {
+    DrawCallStats& s = m_drawStats;
+    if (!m_renderer->draws() || s.frames == 0) return;
+    char avg[32];
+    std::snprintf(avg, sizeof avg, "%.1f", static_cast<double>(s.sum) / static_cast<double>(s.frames));
+    Debug::Log("Draw calls per frame in scene '" + s.scene + "': min " + std::to_string(s.min) + ", avg " +
+               avg + ", max " + std::to_string(s.max) + " over " + std::to_string(s.frames) + " frames");
+    s.frames = 0;
+    s.sum = 0;
 }
 
 RenderModule::Pose RenderModule::DrawPose(const Transform& t, float alpha) const {
@@ -345,6 +394,21 @@ void RenderModule::OnRender() {
     for (auto& [id, overlay] : m_overlays)
         overlays.push_back(overlay);
     m_renderer->Render(m_lastFrame, overlays);
+    CountDrawCalls(m_lastFrame.drawCalls());
+
+    std::vector<std::filesystem::path> shots = std::move(m_pendingShots);
+    m_pendingShots.clear();
+    for (const std::filesystem::path& file : shots) {
+        std::string why;
+        if (m_renderer->WriteScreenshot(file, &why)) {
+            Debug::Log("Screenshot written to " + file.string());
+        } else if (m_app) {
+            // The script asked for this picture: a run that cannot take it fails like its line.
+            m_app->Fail("The screenshot was not written: " + why);
+        } else {
+            Debug::LogError("The screenshot was not written: " + why);
+        }
+    }
 }
 
 }  // namespace vx

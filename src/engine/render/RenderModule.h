@@ -12,10 +12,18 @@
 // step poses the same way.
 //
 // Draw calls: one per batch (mesh + texture, solid or see-through), one for the sky and one for
-// all blob shadows of a camera; `drawCalls()` counts them for the last frame.
+// all blob shadows of a camera; `drawCalls()` counts them for the last frame. With a renderer
+// that draws, the module logs each scene's draw calls per frame when the scene goes and when
+// the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40, avg 52.3, max 61 over 600 frames".
+//
+// The script's screenshot line ({"do": "screenshot", "file": "menu.png"}) writes a PNG of the
+// window once the frame of that line is drawn. A run without a window has no picture: the line
+// logs a warning and writes nothing, so the same script still plays headless.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,6 +69,8 @@ public:
     void OnPhysicsStep(float dt) override;
     void OnRender() override;
     void OnSceneUnloading() override;
+    void OnSceneLoaded(int index) override;
+    void OnQuit() override;
 
 private:
     struct Pose {
@@ -84,6 +94,20 @@ private:
     int m_nextOverlay = 1;
     std::unordered_map<const Transform*, PoseRecord> m_poses;
     RenderFrame m_lastFrame;
+
+    // Draw calls of the frames drawn since the scene was loaded.
+    struct DrawCallStats {
+        std::string scene;
+        int min = 0, max = 0;
+        long long sum = 0, frames = 0;
+    };
+    void CountDrawCalls(int drawCalls);
+    void LogDrawCalls();
+    DrawCallStats m_drawStats;
+
+    // Screenshots asked for by script lines, written once this frame is drawn.
+    std::vector<std::filesystem::path> m_pendingShots;
+    App* m_app = nullptr;
 };
 
 }  // namespace vx

@@ -1,0 +1,362 @@
+// Level 1 played in the real window from a fresh data folder, as a player would start it: the
+// main menu, play, the first swipe of the level's recorded solution. The window's pictures come
+// from the script's screenshot lines and its sound from OpenAL's wave writer, so the test sees
+// what a player would see and hear. Skipped when the machine has no display (test.sh starts a
+// virtual one).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Texture.h"
+#include "platform/ScratchFolder.h"
+
+extern char** environ;
+
+namespace vx {
+namespace {
+
+using nlohmann::json;
+using test_support::ScratchFolder;
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    return x11 && *x11;
+}
+
+std::string Slurp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Process {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs the game binary with the caller's environment, minus the variables in `replace` (given
+// as NAME=VALUE), which take their place.
+Process RunGame(const ScratchFolder& folder, std::vector<std::string> args,
+                const std::vector<std::string>& replace) {
+    args.insert(args.begin(), VX_GAME_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& r : replace)
+            replaced = replaced || entry.compare(0, r.find('=') + 1, r, 0, r.find('=') + 1) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), replace.begin(), replace.end());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string outFile = (folder.Path() / "stdout.txt").string(),
+                errFile = (folder.Path() / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Process p;
+    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return p;
+    // A game window that lost the focus pauses (another window opened on the same display, say)
+    // and would wait for it forever: past a generous deadline the run is stopped and fails.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            p.err = "the game did not end within 90 s\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    p.out = Slurp(outFile);
+    p.err += Slurp(errFile);
+    return p;
+}
+
+// A screenshot, addressed from its top left like the window.
+struct Picture {
+    std::shared_ptr<Texture> texture;
+    int width() const { return texture->width(); }
+    int height() const { return texture->height(); }
+    const uint8_t* At(int x, int y) const {  // the texture keeps its rows bottom to top
+        size_t row = static_cast<size_t>(height() - 1 - y);
+        return texture->pixels().data() + (row * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
+    }
+};
+
+Picture LoadPicture(const std::filesystem::path& file) {
+    std::string error;
+    Picture p{Texture::Load(file.string(), &error)};
+    EXPECT_TRUE(p.texture) << file << ": " << error;
+    return p;
+}
+
+size_t DistinctColours(const Picture& p) {
+    std::set<uint32_t> colours;
+    for (int y = 0; y < p.height(); y += 3)
+        for (int x = 0; x < p.width(); x += 3) {
+            const uint8_t* c = p.At(x, y);
+            colours.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+        }
+    return colours.size();
+}
+
+// Pixels of the rows [fromY, toY) that differ by more than a faint shade in any channel.
+int DifferingPixels(const Picture& a, const Picture& b, int fromY, int toY) {
+    int count = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(int(p[i]) - int(q[i])) > 24) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+// Where the player's figure is: the pixels of its blue clothes (the default skin), below the
+// top bar of the in-game menu. Sky, grass, trees and coins are all far from that blue.
+struct Blob {
+    int pixels = 0;
+    double x = 0, y = 0;
+};
+Blob FigurePixels(const Picture& p) {
+    Blob blob;
+    for (int y = p.height() / 8; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const uint8_t* c = p.At(x, y);
+            if (c[2] > c[0] + 50 && c[2] > c[1] + 25 && c[0] < 110) {
+                ++blob.pixels;
+                blob.x += x;
+                blob.y += y;
+            }
+        }
+    if (blob.pixels > 0) {
+        blob.x /= blob.pixels;
+        blob.y /= blob.pixels;
+    }
+    return blob;
+}
+
+// The mixed output of OpenAL's wave writer: frames of interleaved samples, as floats in [-1, 1].
+struct Wave {
+    int channels = 0, rate = 0;
+    std::vector<float> samples;
+    double seconds() const { return channels && rate ? double(samples.size()) / channels / rate : 0; }
+    double Rms(double from, double to) const {
+        size_t a = static_cast<size_t>(std::max(0.0, from) * rate) * channels;
+        size_t b = std::min(samples.size(), static_cast<size_t>(std::max(0.0, to) * rate) * channels);
+        double sum = 0;
+        for (size_t i = a; i < b; ++i)
+            sum += double(samples[i]) * samples[i];
+        return b > a ? std::sqrt(sum / double(b - a)) : 0;
+    }
+    /// Seconds of the first sample louder than `level`.
+    std::optional<double> FirstSound(float level) const {
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (std::fabs(samples[i]) > level) return double(i / channels) / rate;
+        return std::nullopt;
+    }
+};
+
+// Reads 16-bit integer or 32-bit float WAV data, plain or in the extensible format. The writer
+// fills in the sizes when the device closes; a file without them is read to its end.
+std::optional<Wave> ReadWave(const std::filesystem::path& file, std::string* error) {
+    std::string b = Slurp(file);
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v;
+        std::memcpy(&v, b.data() + at, 2);
+        return v;
+    };
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) {
+        *error = "not a WAV file (" + std::to_string(b.size()) + " bytes)";
+        return std::nullopt;
+    }
+    Wave w;
+    int format = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        std::string id = b.substr(at, 4);
+        size_t size = u32(at + 4), body = at + 8;
+        if (id == "fmt " && body + 16 <= b.size()) {
+            format = u16(body);
+            w.channels = u16(body + 2);
+            w.rate = static_cast<int>(u32(body + 4));
+            bits = u16(body + 14);
+            if (format == 0xFFFE && size >= 26) format = u16(body + 24);  // the sub-format's tag
+        } else if (id == "data") {
+            if (size == 0 || body + size > b.size()) size = b.size() - body;
+            if (!(format == 1 && bits == 16) && !(format == 3 && bits == 32)) {
+                *error = "sample format " + std::to_string(format) + "/" + std::to_string(bits) + " bits";
+                return std::nullopt;
+            }
+            size_t count = size / (bits / 8);
+            w.samples.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                if (bits == 16) {
+                    w.samples[i] = static_cast<int16_t>(u16(body + i * 2)) / 32768.0f;
+                } else {
+                    std::memcpy(&w.samples[i], b.data() + body + i * 4, 4);
+                }
+            }
+            return w.channels > 0 && w.rate > 0 ? std::optional<Wave>(w) : std::nullopt;
+        }
+        at = body + size + (size & 1);
+    }
+    *error = "no sample data";
+    return std::nullopt;
+}
+
+std::vector<json> ReadLines(const std::filesystem::path& file) {
+    std::vector<json> lines;
+    std::ifstream in(file);
+    std::string text;
+    while (std::getline(in, text))
+        if (!text.empty()) lines.push_back(json::parse(text));
+    return lines;
+}
+
+TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    ScratchFolder folder;
+    const auto dir = folder.Path();
+    const std::filesystem::path content = VX_DEFAULT_CONTENT;
+
+    // The level's recorded solution up to its first swipe, with pictures of the main menu, of
+    // the figure waiting for the swipe and of the figure in flight.
+    std::optional<json> press, swipe;
+    for (json& line : ReadLines(content / "solutions" / "level1.jsonl")) {
+        if (!press && line["do"] == "press") press = line;
+        if (!swipe && line["do"] == "swipe") swipe = line;
+    }
+    ASSERT_TRUE(press && swipe) << "the level's solution presses play and swipes";
+    const double pressAt = press->value("t", 1.0), swipeAt = swipe->value("t", 2.0);
+    ASSERT_LT(pressAt + 0.5, swipeAt);
+    auto shot = [&](double t, const char* name) {
+        return json{{"t", t}, {"do", "screenshot"}, {"file", (dir / name).string()}};
+    };
+    {
+        std::ofstream script(dir / "script.jsonl");
+        for (const json& line :
+             {shot(pressAt - 0.2, "menu.png"), *press, shot(swipeAt - 0.1, "ready.png"), *swipe,
+              shot(swipeAt + 0.6, "flight.png"), json{{"t", swipeAt + 1.2}, {"do", "quit"}}})
+            script << line.dump() << "\n";
+    }
+    // OpenAL Soft writes what it mixes into a WAV file (test.sh's null output is replaced for
+    // this child only).
+    std::ofstream(dir / "alsoft.conf")
+        << "[general]\ndrivers = wave\n[wave]\nfile = " << (dir / "out.wav").string() << "\n";
+
+    Process p = RunGame(folder,
+                        {"--level", "1", "--data-dir", (dir / "data").string(), "--script",
+                         (dir / "script.jsonl").string(), "--trace", (dir / "trace.jsonl").string()},
+                        {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (dir / "alsoft.conf").string()});
+    ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
+    const std::vector<json> trace = ReadLines(dir / "trace.jsonl");
+
+    // The swipe launched the figure: a jump is counted and the jump sound started.
+    std::optional<double> jumpSound, firstSound;
+    int jumps = 0;
+    for (const json& e : trace) {
+        if (e["kind"] == "sound" && !firstSound) firstSound = e["t"].get<double>();
+        if (e["kind"] == "sound" && e["name"] == "Jump" && !jumpSound) jumpSound = e["t"].get<double>();
+        if (e["kind"] == "snapshot") jumps = std::max(jumps, e["jumps"].get<int>());
+    }
+    ASSERT_TRUE(jumpSound) << p.out;
+    EXPECT_GE(jumps, 1);
+
+    // Pictures of the window's size with a whole scene in them.
+    const json settings = json::parse(Slurp(content / "config" / "app.json"));
+    const int width = settings["window"]["width"], height = settings["window"]["height"];
+    Picture menu = LoadPicture(dir / "menu.png"), ready = LoadPicture(dir / "ready.png"),
+            flight = LoadPicture(dir / "flight.png");
+    ASSERT_TRUE(menu.texture && ready.texture && flight.texture) << p.out;
+    for (const Picture* picture : {&menu, &ready, &flight}) {
+        EXPECT_EQ(picture->width(), width);
+        EXPECT_EQ(picture->height(), height);
+        EXPECT_GT(DistinctColours(*picture), 100u);
+    }
+    // Play took the main menu's buttons off the lower part of the screen.
+    EXPECT_GT(DifferingPixels(menu, ready, height / 2, height), width * height / 50);
+
+    // The figure left its place: its clothes are seen in both pictures, far apart, the figure
+    // up in the air after the swipe.
+    Blob before = FigurePixels(ready), after = FigurePixels(flight);
+    ASSERT_GT(before.pixels, 300) << "no figure in the picture before the swipe";
+    ASSERT_GT(after.pixels, 300) << "no figure in the picture after the swipe";
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 40.0)
+        << "from " << before.x << "," << before.y << " to " << after.x << "," << after.y;
+    EXPECT_LT(after.y, before.y - 30);
+    // Where the figure stood, the picture changed.
+    int changed = 0, figure = 0;
+    for (int y = height / 8; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* c = ready.At(x, y);
+            if (!(c[2] > c[0] + 50 && c[2] > c[1] + 25 && c[0] < 110)) continue;
+            ++figure;
+            const uint8_t* d = flight.At(x, y);
+            if (std::abs(int(c[0]) - d[0]) + std::abs(int(c[1]) - d[1]) + std::abs(int(c[2]) - d[2]) > 60)
+                ++changed;
+        }
+    EXPECT_GT(changed, figure * 3 / 4);
+
+    // Sound came out: the writer's output starts with the first sound of the run (the figure
+    // landing at the start), which tells where game time lies in the file; right after the jump
+    // sound the output is loud, and before it there was a quiet stretch.
+    std::string error;
+    auto wave = ReadWave(dir / "out.wav", &error);
+    ASSERT_TRUE(wave) << error << "\n" << p.out << p.err;
+    ASSERT_TRUE(firstSound);
+    auto onset = wave->FirstSound(1e-3f);
+    ASSERT_TRUE(onset) << "the output is silent over " << wave->seconds() << " s";
+    const double offset = *onset - *firstSound;
+    const double jumpInFile = *jumpSound + offset;
+    EXPECT_GT(wave->Rms(jumpInFile - 0.1, jumpInFile + 0.5), 0.01)
+        << "jump at " << jumpInFile << " s of " << wave->seconds() << " s";
+    bool quiet = false;
+    for (double t = *onset + 0.5; t + 0.25 < jumpInFile - 0.1 && !quiet; t += 0.05)
+        quiet = wave->Rms(t, t + 0.25) < 1e-4;
+    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump";
+}
+
+}  // namespace
+}  // namespace vx
