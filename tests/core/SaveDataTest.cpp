@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 
 #include "platform/Services.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "support/SpdlogCapture.h"
 
 namespace vx {
 namespace {
@@ -31,26 +30,7 @@ static_assert(CanSetParam<std::string>);
 static_assert(CanSetParam<std::string_view>);
 static_assert(!CanSetParam<double>, "a double must not silently narrow to the stored float");
 
-class LogCapture {
-public:
-    LogCapture() : m_previous(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(m_out);
-        auto logger = std::make_shared<spdlog::logger>("capture", sink);
-        logger->set_pattern("%l: %v");
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(m_previous); }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(m_out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::ostringstream m_out;
-    std::shared_ptr<spdlog::logger> m_previous;
-};
+using LogCapture = test_support::SpdlogCapture;
 
 // A real store in a fresh folder, registered as the run's KeyValueStore.
 class SaveDataTest : public ::testing::Test {
