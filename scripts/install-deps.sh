@@ -16,6 +16,10 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(xvfb xauth libgl1-mesa-dri mesa-utils)
 fi
+# The measurements (tools/measure.sh) read peak memory from GNU time, on a virtual display.
+if [[ "${1:-}" == "--measure" ]]; then
+  packages+=(time xvfb xauth libgl1-mesa-dri)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Measures the game in its window and prints a short report:
+#
+#   start-up     time from process start to the first presented frame, over --runs fresh
+#                launches: as the game logs it ("First frame presented after N ms", counted from
+#                the kernel's start time of the process) and as seen from outside (from just
+#                before the game is started to the moment that line reaches this script)
+#   memory       peak memory (maximum resident set size, from GNU time -v) of one run through
+#                levels 1 and 2, played by their recorded solutions (content/solutions/) with
+#                "next level" pressed on level 1's completion menu
+#   draw calls   draw calls per frame (min / avg / max) on each level, from the line the renderer
+#                logs when a scene goes: "Draw calls per frame in scene 'Level1': ..."
+#
+# Usage: tools/measure.sh [--binary FILE] [--runs N] [--keep]
+#   --binary FILE  the game to measure (default: the Release build, built first like play.sh)
+#   --runs N       start-up launches (default 5)
+#   --keep         keep the folder with the runs' logs and traces (it is printed)
+#
+# Needs a display: without DISPLAY a virtual one (Xvfb) is started, as test.sh does; software GL
+# then draws the frames, so the numbers are those of that machine and driver. Sound goes to
+# OpenAL's null output unless ALSOFT_DRIVERS says otherwise. Needs GNU time (/usr/bin/time):
+# scripts/install-deps.sh --measure installs it with the virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+binary=""
+runs=5
+keep=0
+while (($#)); do
+  case "$1" in
+    --binary) binary="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h | --help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "error: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+./scripts/install-deps.sh --measure
+if [[ -z "$binary" ]]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --parallel "$(nproc)" --target vostrelanix
+  binary=./build/release/vostrelanix
+fi
+[[ -x "$binary" ]] || { echo "error: no game binary at $binary" >&2; exit 1; }
+binary=$(realpath "$binary")
+content=$(realpath content)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vx-measure.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  if ((keep)); then echo "runs kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]]; then
+  command -v Xvfb >/dev/null || { echo "error: no DISPLAY and no Xvfb" >&2; exit 1; }
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY="$display"
+  sleep 1
+fi
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+
+# The script lines of a recorded solution, without its quit, each "t" moved by $2 seconds.
+shifted() {
+  awk -v by="$2" '
+    /"do": *"quit"/ { next }
+    match($0, /"t": *[0-9.]+/) {
+      t = substr($0, RSTART, RLENGTH); sub(/"t": */, "", t)
+      $0 = substr($0, 1, RSTART - 1) "\"t\": " (t + by) substr($0, RSTART + RLENGTH)
+    }
+    { print }' "$1"
+}
+# Seconds of the last "t" in a script.
+last_t() { grep -o '"t": *[0-9.]*' "$1" | tail -1 | grep -o '[0-9.]*$'; }
+
+echo "Measuring $binary on display $DISPLAY"
+
+# --- start-up ------------------------------------------------------------------------------
+inside=()
+outside=()
+for ((i = 1; i <= runs; i++)); do
+  run="$work/start$i"
+  mkdir -p "$run"
+  t0=$EPOCHREALTIME
+  "$binary" --data-dir "$run/data" --max-seconds 1 2>&1 | while IFS= read -r line; do
+    if [[ "$line" == *"First frame presented after "* ]]; then
+      t1=$EPOCHREALTIME
+      ms=${line##*after }
+      echo "${ms%% ms*} $(((${t1/./} - ${t0/./}) / 1000))" >"$run/first"
+    fi
+    echo "$line" >>"$run/log.txt"
+  done
+  [[ -s "$run/first" ]] || { echo "error: run $i presented no frame; see $run/log.txt" >&2; keep=1; exit 1; }
+  read -r a b <"$run/first"
+  inside+=("$a")
+  outside+=("$b")
+done
+stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1; s += $1} END {printf "min %d, median %d, max %d ms", v[1], v[int((NR + 1) / 2)], v[NR]}'; }
+
+# --- two levels: memory and draw calls -----------------------------------------------------
+two="$work/two-levels"
+mkdir -p "$two"
+next_at=$(awk -v t="$(last_t "$content/solutions/level1.jsonl")" 'BEGIN {print t - 2}')
+level2_at=$next_at  # level 2 loads as "next level" is pressed
+{
+  shifted "$content/solutions/level1.jsonl" 0
+  echo "{\"t\": $next_at, \"do\": \"press\", \"handler\": \"ButtonX1\"}"
+  shifted "$content/solutions/level2.jsonl" "$level2_at"
+  echo "{\"t\": $(awk -v a="$level2_at" -v b="$(last_t "$content/solutions/level2.jsonl")" 'BEGIN {print a + b}'), \"do\": \"quit\"}"
+} >"$two/script.jsonl"
+if ! /usr/bin/time -v -o "$two/time.txt" "$binary" --level 1 --data-dir "$two/data" --script "$two/script.jsonl" \
+  --trace "$two/trace.jsonl" --quiet >"$two/log.txt" 2>&1; then
+  echo "error: the two-level run failed; see $two/log.txt" >&2
+  keep=1
+  exit 1
+fi
+peak_kb=$(awk -F': *' '/Maximum resident set size/ {print $2}' "$two/time.txt")
+wall=$(sed -n 's/.*Elapsed (wall clock).*: //p' "$two/time.txt")
+completed=$(grep -c '"name":"level_completed"' "$two/trace.jsonl" || true)
+
+three="$work/level3"
+mkdir -p "$three"
+cp "$content/solutions/level3.jsonl" "$three/script.jsonl"
+"$binary" --level 3 --data-dir "$three/data" --script "$three/script.jsonl" --trace "$three/trace.jsonl" \
+  --quiet >"$three/log.txt" 2>&1 || { echo "error: the level 3 run failed; see $three/log.txt" >&2; keep=1; exit 1; }
+
+# --- report --------------------------------------------------------------------------------
+echo
+echo "start-up, process start to first presented frame ($runs fresh launches):"
+echo "  logged by the game: $(stats "${inside[@]}") (the process's start is known to 10 ms)"
+echo "  seen from outside:  $(stats "${outside[@]}")"
+echo "memory, one windowed run through levels 1 and 2 ($completed levels completed, $wall wall clock):"
+echo "  peak resident set: $((peak_kb / 1024)) MiB ($peak_kb kB)"
+echo "draw calls per frame:"
+cat "$two/trace.jsonl" "$three/trace.jsonl" | grep -o "Draw calls per frame in scene 'Level[^\"]*" | sed 's/^/  /'
