@@ -1,8 +1,10 @@
 #pragma once
 // FpsCounter: the frames-per-second readout of the FPS overlay. It measures real frame time over
-// half-second windows; the overlay's renderer draws Fps(). It logs nothing.
+// half-second windows and shows it in its label ("60 FPS"), when it has one. It logs nothing.
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/ui/Text.h"
 
 namespace vx {
 
@@ -14,6 +16,9 @@ public:
     void Update() override;
     /// Frames per second over the last full window; 0 until one has passed.
     float Fps() const { return m_fps; }
+
+    /// Where the readout is shown; optional.
+    Ref<Text> m_label;
 
 private:
     float m_fps = 0;

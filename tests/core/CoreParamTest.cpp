@@ -74,6 +74,16 @@ TEST_F(CoreParamTest, StartUpWorkIsDoneOncePerProcess) {
     EXPECT_EQ(Time::targetFrameRate(), 60);
 }
 
+TEST_F(CoreParamTest, TheOverlayShowsTheFrameRate) {
+    m_content.AddScene("First", ParamsObject({{"m_showFpsTool", true}}));
+    StartApp();
+    auto counters = m_app->world().FindObjectsOfType<FpsCounter>();
+    ASSERT_EQ(counters.size(), 1u);
+    ASSERT_TRUE(counters[0]->m_label) << "the shipped overlay has its label";
+    m_app->RunFor(1.0);  // frames of 1/60 s
+    EXPECT_EQ(counters[0]->m_label->text(), "60 FPS");
+}
+
 TEST_F(CoreParamTest, NoOverlayWhenTheFirstInstanceSaysNo) {
     m_content.AddScene("First", ParamsObject({{"m_showFpsTool", false}}));
     m_content.AddScene("Second", ParamsObject({{"m_showFpsTool", true}}));
