@@ -79,6 +79,8 @@ bool GameWiring::Wire() {
     Services::Clear();
     LaunchFlags::Current().devMenu = m_options.devMenu;
     LaunchFlags::Current().autoplay = m_options.autoplay;
+    // The game plays itself level after level: a headless run goes on until --max-seconds or a quit.
+    if (m_options.autoplay) m_app.AddBusyCheck([] { return true; });
     if (!WireSettings() || !WireStore() || !WireClocks()) return false;
     if (m_options.level) SaveData::OverrideLevelForThisRun(*m_options.level);
     WireNetwork();

@@ -231,5 +231,20 @@ TEST(GameBinaryTest, BrokenScriptEndsWithExitCodeOne) {
     EXPECT_NE(p.err.find("script.jsonl:1: unknown command 'dance'"), std::string::npos) << p.err;
 }
 
+TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {
+    ScratchFolder folder;
+    auto trace = folder.Path() / "trace.jsonl";
+    Process p = RunBinary(folder, {"--headless", "--quiet", "--autoplay", "--data-dir",
+                                   (folder.Path() / "data").string(), "--trace", trace.string(),
+                                   "--max-seconds", "40"});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+    std::vector<int> loaded;
+    for (const auto& line : OfKind(ReadTrace(trace), "scene_load")) loaded.push_back(line["index"].get<int>());
+    // Each level takes at most 2 + 20 + 3 seconds of play: level 2 is reached well within 40 s.
+    ASSERT_GE(loaded.size(), 3u);
+    EXPECT_EQ(loaded[1], 1);
+    EXPECT_EQ(loaded[2], 2);
+}
+
 }  // namespace
 }  // namespace vx::test_support
