@@ -4,11 +4,6 @@
 // what a player would see and hear. Skipped when the machine has no display (test.sh starts a
 // virtual one).
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,15 +15,13 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Texture.h"
 #include "platform/ScratchFolder.h"
-
-extern char** environ;
+#include "support/GameProcess.h"
 
 namespace vx {
 namespace {
@@ -41,69 +34,16 @@ bool HasDisplay() {
     return x11 && *x11;
 }
 
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string Slurp(const std::filesystem::path& file) { return test_support::ReadWholeFile(file); }
 
-struct Process {
-    int exitCode = -1;
-    std::string out, err;
-};
+using Process = test_support::GameProcess;
 
 // Runs the game binary with the caller's environment, minus the variables in `replace` (given
-// as NAME=VALUE), which take their place.
+// as NAME=VALUE), which take their place. A game window that lost the focus to another window on
+// the same display could wait for it: past a generous deadline the run is stopped and fails.
 Process RunGame(const ScratchFolder& folder, std::vector<std::string> args,
                 const std::vector<std::string>& replace) {
-    args.insert(args.begin(), VX_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& r : replace)
-            replaced = replaced || entry.compare(0, r.find('=') + 1, r, 0, r.find('=') + 1) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), replace.begin(), replace.end());
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string outFile = (folder.Path() / "stdout.txt").string(),
-                errFile = (folder.Path() / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Process p;
-    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return p;
-    // A game window that lost the focus pauses (another window opened on the same display, say)
-    // and would wait for it forever: past a generous deadline the run is stopped and fails.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            p.err = "the game did not end within 90 s\n";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    p.out = Slurp(outFile);
-    p.err += Slurp(errFile);
-    return p;
+    return test_support::RunGameBinary(folder.Path(), std::move(args), replace);
 }
 
 // A screenshot, addressed from its top left like the window.

@@ -1,10 +1,6 @@
 // Headless runs end to end: the two-scene content played with a script and a trace, in this
 // process through RunGame, and the game binary's command line.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,9 +10,8 @@
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "platform/ScratchFolder.h"
+#include "support/GameProcess.h"
 #include "support/TraceReader.h"
-
-extern char** environ;
 
 namespace vx::test_support {
 namespace {
@@ -137,40 +132,10 @@ TEST(HeadlessRunTest, ScriptLineThatCannotBeCarriedOutFailsTheRun) {
 
 // ---- the game binary ----------------------------------------------------------------------
 
-struct Process {
-    int exitCode = -1;
-    std::string out, err;
-};
+using Process = GameProcess;
 
 Process RunBinary(const ScratchFolder& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), VX_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string outFile = (folder.Path() / "stdout.txt").string(),
-                errFile = (folder.Path() / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Process p;
-    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return p;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    p.out = slurp(outFile);
-    p.err = slurp(errFile);
-    return p;
+    return RunGameBinary(folder.Path(), std::move(args));
 }
 
 // A content folder with one empty scene, which needs nothing but the engine.

@@ -1,10 +1,6 @@
 // The game in its window under a display (a virtual one on build machines): skipped when the
 // machine has none.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,18 +12,13 @@
 
 #include "engine/render/Texture.h"
 #include "platform/ScratchFolder.h"
-
-extern char** environ;
+#include "support/GameProcess.h"
 
 namespace vx {
 namespace {
 
 using test_support::ScratchFolder;
-
-struct Process {
-    int exitCode = -1;
-    std::string out, err;
-};
+using Process = test_support::GameProcess;
 
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -35,49 +26,11 @@ bool HasDisplay() {
 }
 
 // Runs the game binary; `withoutDisplay` takes the display variables out of its environment.
+// No sound card on build machines: OpenAL discards its output.
 Process RunGame(const ScratchFolder& folder, std::vector<std::string> args, bool withoutDisplay = false) {
-    args.insert(args.begin(), VX_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (withoutDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0))
-            continue;
-        env.push_back(entry);
-    }
-    // No sound card on build machines: OpenAL discards its output.
-    env.push_back("ALSOFT_DRIVERS=null");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string outFile = (folder.Path() / "stdout.txt").string(),
-                errFile = (folder.Path() / "stderr.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Process p;
-    int spawned = posix_spawn(&pid, VX_GAME_BINARY, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return p;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    p.out = slurp(outFile);
-    p.err = slurp(errFile);
-    return p;
+    return test_support::RunGameBinary(folder.Path(), std::move(args), {"ALSOFT_DRIVERS=null"},
+                                       withoutDisplay ? std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"}
+                                                      : std::vector<std::string>{});
 }
 
 // The renderer's course (tests/fixtures/render) with the shipped figures beside it.
