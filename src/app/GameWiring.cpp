@@ -120,7 +120,6 @@ bool GameWiring::WireStore() {
 }
 
 bool GameWiring::WireClocks() {
-    std::unique_ptr<DeviceClock> base;
     int64_t start = 0;
     if (m_options.clock) {
         auto parsed = ParseLocalDateTime(*m_options.clock);
