@@ -73,6 +73,7 @@ std::unique_ptr<GameObject> World::ReleaseRoot(GameObject& object) {
 void World::RegisterComponent(Component& c) {
     if (!c.m_typeName) c.m_typeName = Registry::NameOf(typeid(c));
     m_components.push_back(&c);
+    ComponentsChanged();
 }
 
 void World::EnableComponent(Component& c) {
@@ -175,6 +176,7 @@ void World::DestroyNow(GameObject* object) {
             going.insert(c.get());
     for (Component*& c : m_components)
         if (c && going.count(c)) c = nullptr;
+    ComponentsChanged();
     CompactComponents();
     std::erase_if(m_pendingStart, [](const Ref<Component>& r) { return !r || r->m_destroyed; });
 
@@ -207,6 +209,7 @@ void World::FlushDestroyed() {
             DestroyComponentNow(*c, false);
             GameObject& go = c->gameObject();
             std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            ComponentsChanged();
             CompactComponents();
             auto it = std::find_if(go.m_components.begin(), go.m_components.end(),
                                    [&](auto& p) { return p.get() == c; });
@@ -246,6 +249,7 @@ void World::Clear() {
     m_timedDestroy.clear();
     m_roots.clear();
     m_components.clear();
+    ComponentsChanged();
     m_clearing = false;
 }
 
@@ -286,7 +290,24 @@ std::vector<Component*> World::AllComponents() const {
 }
 
 void World::CompactComponents() {
-    if (m_walking == 0) std::erase(m_components, nullptr);
+    if (m_walking == 0 && std::erase(m_components, nullptr) > 0) ComponentsChanged();
+}
+
+size_t World::NextTypeSlot() {
+    static size_t s_next = 0;
+    return s_next++;
+}
+
+const std::vector<World::TypedComponent>& World::ComponentsOfType(size_t slot, TypeCast cast) const {
+    if (slot >= m_byType.size()) m_byType.resize(slot + 1);
+    TypeList& list = m_byType[slot];
+    if (list.generation != m_componentsGeneration) {
+        list.entries.clear();
+        for (Component* c : m_components)
+            if (void* typed = c ? cast(c) : nullptr) list.entries.push_back({c, typed});
+        list.generation = m_componentsGeneration;
+    }
+    return list.entries;
 }
 
 void World::RunPendingStarts() {

@@ -6,6 +6,7 @@
 // Creation and destruction requested while a phase runs take effect safely: new components get
 // Start before their first step; destroyed objects go at the end of the frame.
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -56,15 +57,15 @@ public:
     /// First active, enabled component of type T, in creation order.
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : m_components)
-            if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) return t;
+        for (const TypedComponent& tc : ComponentsOfType<T>())
+            if (tc.component->isActiveAndEnabled()) return static_cast<T*>(tc.typed);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : m_components)
-            if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) out.push_back(t);
+        for (const TypedComponent& tc : ComponentsOfType<T>())
+            if (tc.component->isActiveAndEnabled()) out.push_back(static_cast<T*>(tc.typed));
         return out;
     }
     /// Every live component in creation order (destroyed ones excluded).
@@ -119,6 +120,32 @@ public:
     void StopRoutines(const Component& owner);
 
 private:
+    // Components of one type, in creation order, for the type queries above. The renderer and
+    // the modules ask for the same few types every frame; a component's type never changes, so
+    // each list is worked out once and kept until a component comes or goes.
+    struct TypedComponent {
+        Component* component;
+        void* typed;  // the same component as the queried type
+    };
+    struct TypeList {
+        uint64_t generation = 0;
+        std::vector<TypedComponent> entries;
+    };
+    using TypeCast = void* (*)(Component*);
+    static size_t NextTypeSlot();
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t s_slot = NextTypeSlot();
+        return s_slot;
+    }
+    template <class T>
+    const std::vector<TypedComponent>& ComponentsOfType() const {
+        return ComponentsOfType(TypeSlot<T>(), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+    }
+    const std::vector<TypedComponent>& ComponentsOfType(size_t slot, TypeCast cast) const;
+    /// The component list changed: every type list is worked out again when next asked for.
+    void ComponentsChanged() { ++m_componentsGeneration; }
+
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component& c, bool objectGoing);
     void CallDisable(Component& c);
@@ -141,6 +168,8 @@ private:
     // behind, so that the walk neither skips nor repeats anyone; slots are compacted after it.
     std::vector<Component*> m_components;
     int m_walking = 0;
+    uint64_t m_componentsGeneration = 1;
+    mutable std::vector<TypeList> m_byType;  // by TypeSlot
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<GameObject>> m_pendingDestroy;
     std::vector<Ref<Component>> m_pendingComponentDestroy;
