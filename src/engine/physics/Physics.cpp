@@ -106,7 +106,10 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     PhysicsInternals* in = CurrentPhysics();
     float len = glm::length(direction);
     if (!in || !(len > 1e-9f) || !(maxDistance > 0)) return false;
-    in->Sync();
+    if (in->raycastBatches == 0 || !in->batchSynced) {
+        in->Sync();
+        in->batchSynced = in->raycastBatches > 0;
+    }
     // An endless ray is cut at 100 km, far beyond any level.
     float distance = std::isfinite(maxDistance) ? maxDistance : 1e5f;
     Vec3 dir = direction / len;
@@ -151,6 +154,15 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return !PhysicsLayersCollide(layer1, layer2);
+}
+
+RaycastBatch::RaycastBatch() {
+    if (PhysicsInternals* in = CurrentPhysics()) ++in->raycastBatches;
+}
+
+RaycastBatch::~RaycastBatch() {
+    PhysicsInternals* in = CurrentPhysics();
+    if (in && in->raycastBatches > 0 && --in->raycastBatches == 0) in->batchSynced = false;
 }
 
 float Physics::InterpolationAlpha() {

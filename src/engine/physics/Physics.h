@@ -60,4 +60,15 @@ public:
     static float InterpolationAlpha();
 };
 
+/// While one lives, ray casts bring the simulation up to date with the world only once, at the
+/// first of them: for a run of queries over objects that nothing moves in between, like the
+/// shadows of one drawn frame.
+class RaycastBatch {
+public:
+    RaycastBatch();
+    ~RaycastBatch();
+    RaycastBatch(const RaycastBatch&) = delete;
+    RaycastBatch& operator=(const RaycastBatch&) = delete;
+};
+
 }  // namespace vx

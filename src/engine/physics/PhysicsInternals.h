@@ -133,6 +133,8 @@ struct PhysicsInternals {
     bool orderDirty = true;
     bool unloading = false;
     bool dispatching = false;
+    int raycastBatches = 0;    // live RaycastBatch scopes
+    bool batchSynced = false;  // a ray cast of the current batch has synced already
 
     // World lifetime.
     void CreateWorld();

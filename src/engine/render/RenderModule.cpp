@@ -337,6 +337,8 @@ RenderFrame RenderModule::BuildFrame() const {
         disc.layer = t.gameObject().layer();
         discs.push_back(disc);
     };
+    // Nothing moves while the frame is built: the shadows' ray casts share one sync.
+    RaycastBatch rays;
     for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
         addShadow(s->transform(), s->transform(), s->radius, s->maxDistance, s->strength);
     for (Figure* f : world.FindObjectsOfType<Figure>())
