@@ -20,7 +20,7 @@ namespace vx {
 
 namespace {
 
-ProcessStatic<std::shared_ptr<Interaction>> s_instance;
+ProcessStatic<std::shared_ptr<Interaction>> _instance;
 // Whether this process has said once that it runs without a trusted clock.
 ProcessStatic<bool> s_warnedNoClock(false);
 
@@ -90,12 +90,12 @@ std::optional<int64_t> ParseLongDate(std::string_view text) {
 // ---- instance and start-up -----------------------------------------------------------------------
 
 Interaction& Interaction::Instance() {
-    if (!*s_instance) {
+    if (!*_instance) {
         // Constructed in full (GameStart included) before it is published.
         std::shared_ptr<Interaction> created(new Interaction());
-        *s_instance = std::move(created);
+        *_instance = std::move(created);
     }
-    return **s_instance;
+    return **_instance;
 }
 
 Interaction::Interaction() {
@@ -130,7 +130,7 @@ bool Interaction::InitAll() {
     if (RemoteConfig* remote = Services::Get<RemoteConfig>()) {
         // The service may outlive this process's profile (tests reuse one), so the handler holds
         // the profile weakly.
-        std::weak_ptr<Interaction> self = *s_instance;
+        std::weak_ptr<Interaction> self = *_instance;
         remote->Subscribe([self](bool wasUpdatedFromServer, bool settingsChanged, int httpStatus) {
             if (auto profile = self.lock())
                 profile->RemoteSettingsCompleted(wasUpdatedFromServer, settingsChanged, httpStatus);

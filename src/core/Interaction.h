@@ -63,8 +63,8 @@ public:
     /// Adds `amount` coins to the saved balance (clamped to the integer range).
     void AddCoins(int amount);
     /// A score in memory only; never negative (a negative value is stored as 0).
-    int Scores() const { return m_scores; }
-    void SetScores(int value) { m_scores = value < 0 ? 0 : value; }
+    int Scores() const { return _scores; }
+    void SetScores(int value) { _scores = value < 0 ? 0 : value; }
 
     // ---- stored profile flags and counters (default 0 / false) ----
     bool VipStatus() const;
@@ -125,7 +125,7 @@ private:
 
     std::map<std::string, std::any, std::less<>> _tempVars;
     int64_t _firstStart = 0;  // local ms, midnight of the first launch's day
-    int m_scores = 0;
+    int _scores = 0;
     bool m_isInit = false;
     int m_lastDayStartCache = 0;
 };
