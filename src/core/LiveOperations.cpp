@@ -6,21 +6,21 @@ namespace vx {
 
 namespace {
 
-ProcessStatic<Ref<LiveOperations>> s_instance;
+ProcessStatic<Ref<LiveOperations>> _instance;
 
 const bool s_registered = Registry::Type<LiveOperations>("LiveOperations").Done();
 
 }  // namespace
 
 LiveOperations& LiveOperations::Instance() {
-    if (LiveOperations* host = s_instance->Get(); host && !host->gameObject().IsDestroyed()) return *host;
+    if (LiveOperations* host = _instance->Get(); host && !host->gameObject().IsDestroyed()) return *host;
     return CreateLiveOperations();
 }
 
 LiveOperations& LiveOperations::CreateLiveOperations() {
     GameObject* host = CurrentWorld().CreateObject(c_objectName);
     auto* component = host->AddComponent<LiveOperations>();
-    *s_instance = component;
+    *_instance = component;
     host->DontDestroyOnLoad();
     return *component;
 }
