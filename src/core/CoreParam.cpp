@@ -8,8 +8,8 @@ namespace vx {
 
 namespace {
 
-ProcessStatic<Ref<CoreParam>> s_instance;
-ProcessStatic<bool> s_isInit(false);
+ProcessStatic<Ref<CoreParam>> _instance;
+ProcessStatic<bool> m_isInit(false);
 
 const bool s_registered = Registry::Type<CoreParam>("CoreParam")
                               .Field("AppMetrica", &CoreParam::AppMetrica)
@@ -31,15 +31,15 @@ void CallOrWarn(const std::function<void()>& hook, const char* what) {
 }  // namespace
 
 CoreParam::CoreParam() {
-    *s_instance = this;
+    *_instance = this;
 }
 
 CoreParam* CoreParam::Instance() {
-    return s_instance->Get();
+    return _instance->Get();
 }
 
 bool CoreParam::IsInitDone() {
-    return *s_isInit;
+    return *m_isInit;
 }
 
 void CoreParam::Awake() {
@@ -50,8 +50,8 @@ void CoreParam::Awake() {
 }
 
 void CoreParam::Init() {
-    if (*s_isInit) return;
-    *s_isInit = true;
+    if (*m_isInit) return;
+    *m_isInit = true;
     if (m_showFpsTool && FpsTool) {
         if (GameObject* overlay = Instantiate(*FpsTool, Vec3(0), math::Identity()))
             overlay->DontDestroyOnLoad();
