@@ -82,9 +82,15 @@ glm::mat4 Trs(const Vec3& position, const Quat& rotation, const Vec3& scale) {
            glm::scale(glm::mat4(1.0f), scale);
 }
 
+bool InHierarchyOf(const Transform* t, const Transform& root) {
+    for (; t; t = t->parent())
+        if (t == &root) return true;
+    return false;
+}
+
 // The pelvis of a figure that shows meshes (the invisible physical ragdoll casts no shadow: the
-// skin that copies it does).
-GameObject* ShownPelvis(const Figure& figure) {
+// skin that copies it does). `shown` is the world's active, enabled mesh shapes.
+GameObject* ShownPelvis(const Figure& figure, const std::vector<MeshShape*>& shown) {
     GameObject* pelvis = figure.bone("hips");
     if (!pelvis) {
         auto bones = figure.bones();
@@ -92,15 +98,9 @@ GameObject* ShownPelvis(const Figure& figure) {
         pelvis = bones.front();
     }
     if (!pelvis || !pelvis->activeInHierarchy()) return nullptr;
-    for (MeshShape* shape : figure.gameObject().GetComponentsInChildren<MeshShape>())
-        if (shape->enabled()) return pelvis;
+    for (MeshShape* shape : shown)
+        if (InHierarchyOf(&shape->transform(), figure.transform())) return pelvis;
     return nullptr;
-}
-
-bool InHierarchyOf(const Transform* t, const Transform& root) {
-    for (; t; t = t->parent())
-        if (t == &root) return true;
-    return false;
 }
 
 // The ground under `from`: the first static or kinematic surface below, past the moving bodies
@@ -184,14 +184,15 @@ std::vector<Transform*> RenderModule::TrackedTransforms() const {
     World& world = app->world();
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
         out.push_back(&r->transform());
-    for (MeshShape* s : world.FindObjectsOfType<MeshShape>())
+    const std::vector<MeshShape*> shapes = world.FindObjectsOfType<MeshShape>();
+    for (MeshShape* s : shapes)
         out.push_back(&s->transform());
     for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
         out.push_back(&s->transform());
     for (Camera* c : world.FindObjectsOfType<Camera>())
         out.push_back(&c->transform());
     for (Figure* f : world.FindObjectsOfType<Figure>())
-        if (GameObject* pelvis = ShownPelvis(*f)) out.push_back(&pelvis->transform());
+        if (GameObject* pelvis = ShownPelvis(*f, shapes)) out.push_back(&pelvis->transform());
     return out;
 }
 
@@ -315,7 +316,8 @@ RenderFrame RenderModule::BuildFrame() const {
     };
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
         add(*r, r->mesh, r->size, r->center, r->color, r->texture);
-    for (MeshShape* s : world.FindObjectsOfType<MeshShape>())
+    const std::vector<MeshShape*> shapes = world.FindObjectsOfType<MeshShape>();
+    for (MeshShape* s : shapes)
         add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
 
     // Blob shadows: a soft disc on the ground below each caster, larger and fainter with height.
@@ -342,7 +344,7 @@ RenderFrame RenderModule::BuildFrame() const {
     for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
         addShadow(s->transform(), s->transform(), s->radius, s->maxDistance, s->strength);
     for (Figure* f : world.FindObjectsOfType<Figure>())
-        if (GameObject* pelvis = ShownPelvis(*f))
+        if (GameObject* pelvis = ShownPelvis(*f, shapes))
             addShadow(pelvis->transform(), f->transform(), 0.35f, 8.0f, 0.45f);
 
     std::vector<Camera*> cameras = world.FindObjectsOfType<Camera>();
