@@ -14,7 +14,13 @@
 namespace vx {
 
 namespace {
-App* s_current = nullptr;
+// The runs alive, oldest first; the newest is the current one. A run may end before a newer one
+// (a test replacing its run makes the new one before the old one goes), so each takes itself out
+// wherever it stands.
+std::vector<App*>& LiveApps() {
+    static std::vector<App*> apps;
+    return apps;
+}
 
 Component* FirstActiveOfType(World& world, const std::string& typeName) {
     for (Component* c : world.AllComponents())
@@ -24,8 +30,7 @@ Component* FirstActiveOfType(World& world, const std::string& typeName) {
 }  // namespace
 
 App::App(AppConfig config) : m_config(std::move(config)), m_script(std::make_unique<HeadlessScript>()) {
-    m_previous = s_current;
-    s_current = this;
+    LiveApps().push_back(this);
     ProcessStatics::ResetAll();
     Time::Reset();
     Random::InitState(m_config.seed);
@@ -56,10 +61,10 @@ App::~App() {
     m_world.Clear();
     m_modules.clear();
     m_trace.Close();
-    s_current = m_previous;
+    std::erase(LiveApps(), this);
 }
 
-App* App::Current() { return s_current; }
+App* App::Current() { return LiveApps().empty() ? nullptr : LiveApps().back(); }
 
 std::string App::activeSceneName() const {
     if (m_activeScene < 0 || m_activeScene >= sceneCount()) return {};

@@ -130,7 +130,6 @@ private:
     bool m_failed = false;
     bool m_shutDown = false;
     bool m_started = false;
-    App* m_previous = nullptr;
     int m_logListener = 0;
 };
 

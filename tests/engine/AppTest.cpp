@@ -164,5 +164,15 @@ TEST(AppProcessTest, ProcessStaticThatIsGoneIsNotResetAnyMore) {
     EXPECT_EQ(*s_restarts, 0);
 }
 
+TEST(AppProcessTest, ARunReplacedByANewerOneLeavesTheNewerOneCurrent) {
+    App* outside = App::Current();
+    auto run = std::make_unique<App>(AppConfig{});
+    // Assigning makes the new run before the old one ends.
+    run = std::make_unique<App>(AppConfig{});
+    EXPECT_EQ(App::Current(), run.get());
+    run.reset();
+    EXPECT_EQ(App::Current(), outside) << "no run that has ended stays current";
+}
+
 }  // namespace
 }  // namespace vx::test_support
