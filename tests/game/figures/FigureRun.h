@@ -34,6 +34,8 @@ struct FigureRunOptions {
     /// Tag of the floor the figures stand on ("NoJump": it never counts as ground).
     std::string floorTag = "Untagged";
     bool rival = false;
+    /// The player's figure carries the safety net that puts it back when it falls off.
+    bool safetyNet = false;
     /// Keys stored before the run starts.
     nlohmann::json saved = nlohmann::json::object();
 };
@@ -115,7 +117,8 @@ public:
 
 private:
     static Json Figure(const std::string& owner, const std::string& controller, const std::string& tag,
-                       const Json& relay, int skins, const Json& position) {
+                       const Json& relay, int skins, const Json& position,
+                       const Json& extraComponents = Json::array()) {
         Json skinObjects = Json::array(), skinPaths = Json::array();
         for (int i = 0; i < skins; ++i) {
             const std::string name = "Skin" + std::to_string(i), path = owner + "/Skins/" + name;
@@ -126,14 +129,15 @@ private:
                                      {{"type", "BonesContainer"}, {"m_bonesRoot", path + "#SkinBones"}}}}});
             skinPaths.push_back(path);
         }
+        Json components = {{{"type", controller},
+                            {"m_pelvisRigidbody", owner + "/Ragdoll/root/hips#Rigidbody"},
+                            {"m_spineRigidbody", owner + "/Ragdoll/root/hips/spine2#Rigidbody"},
+                            {"m_mainRoot", Bones(owner + "/Ragdoll")},
+                            {"m_skins", skinPaths}}};
+        for (const Json& extra : extraComponents) components.push_back(extra);
         return {{"name", owner},
                 {"position", position},
-                {"components",
-                 {{{"type", controller},
-                   {"m_pelvisRigidbody", owner + "/Ragdoll/root/hips#Rigidbody"},
-                   {"m_spineRigidbody", owner + "/Ragdoll/root/hips/spine2#Rigidbody"},
-                   {"m_mainRoot", Bones(owner + "/Ragdoll")},
-                   {"m_skins", skinPaths}}}},
+                {"components", components},
                 {"children",
                  {{{"name", "Ragdoll"},
                    {"figure",
@@ -163,7 +167,8 @@ private:
                 {"components",
                  {{{"type", "SkinBones"}, {"m_bones", Bones("Start/Skeleton")}}, {{"type", "Animator"}}}}},
                {{"name", "Mesh"}}}}},
-            Figure("Player", "PlayerController", "Player", {{"type", "CollosionDetection"}}, 3, {0, 0, 0}),
+            Figure("Player", "PlayerController", "Player", {{"type", "CollosionDetection"}}, 3, {0, 0, 0},
+                   options.safetyNet ? Json::array({{{"type", "CourseSafetyNet"}}}) : Json::array()),
             {{"name", "Camera"},
              {"position", {0, 4, 10}},
              {"components",

@@ -1,0 +1,90 @@
+#include "game/CourseSafetyNet.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Registry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/GameManager.h"
+#include "game/PlayerController.h"
+#include "game/StartChar.h"
+
+namespace vx {
+
+namespace {
+const bool s_registered = Registry::Type<CourseSafetyNet>("CourseSafetyNet")
+                              .Field("m_fallHeight", &CourseSafetyNet::m_fallHeight)
+                              .Field("m_standLift", &CourseSafetyNet::m_standLift)
+                              .Done();
+
+// Below the pelvis the ray first meets the figure's own legs; it is cast on from below them.
+constexpr int c_maxRayHops = 8;
+constexpr float c_rayLength = 2.5f;
+}  // namespace
+
+void CourseSafetyNet::FixedUpdate() {
+    GameManager* manager = GameManager::Instance.Get();
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!manager || !player || manager->IsWaiting()) return;
+    Rigidbody* pelvis = player->m_pelvisRigidbody.Get();
+    if (!pelvis) return;
+    const Vec3 p = pelvis->position();
+    if (p.y < m_fallHeight) {
+        PutBack(p);
+        return;
+    }
+    if (manager->GetIsGrounded()) Remember(p);
+}
+
+void CourseSafetyNet::Remember(const Vec3& pelvis) {
+    Vec3 origin = pelvis;
+    float left = c_rayLength;
+    for (int hop = 0; hop < c_maxRayHops && left > 0; ++hop) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, Vec3(0, -1, 0), left, hit, Physics::c_defaultRaycastLayers, false)) return;
+        GameObject& touched = hit.collider->gameObject();
+        if (touched.CompareTag("Player")) {
+            origin = hit.point + Vec3(0, -0.01f, 0);
+            left -= hit.distance + 0.01f;
+            continue;
+        }
+        // Only firm, still ground: not a moving body, not a trampoline, not a "NoJump" face.
+        if (hit.rigidbody || touched.CompareTag("NoJump") || touched.CompareTag("Batut")) return;
+        m_lastStand = Vec3(pelvis.x, hit.point.y, pelvis.z);
+        m_hasStand = true;
+        return;
+    }
+}
+
+void CourseSafetyNet::PutBack(const Vec3& pelvis) {
+    PlayerController* player = PlayerController::Instance.Get();
+    Vec3 stand = m_lastStand;
+    if (!m_hasStand) {
+        StartChar* start = StartChar::Instance();
+        stand = start ? start->GetStartPos() : Vec3(0.0f);
+    }
+    const Vec3 target(stand.x, stand.y + m_standLift, pelvis.z);
+    const Vec3 shift = target - pelvis;
+    // The bones are nested, so moving one carries the ones below it: every target is taken
+    // before the first move and set parents first (the list is in depth-first order).
+    std::vector<std::pair<Rigidbody*, Vec3>> targets;
+    for (const Ref<Rigidbody>& ref : player->m_ragdollRigidbody)
+        if (Rigidbody* body = ref.Get()) targets.emplace_back(body, body->position() + shift);
+    for (auto& [body, position] : targets) {
+        body->SetPosition(position);
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+    }
+    ++m_catches;
+    char line[160];
+    std::snprintf(line, sizeof line, "The figure fell below the course at (%.2f, %.2f) and is put back at (%.2f, %.2f)",
+                  pelvis.x, pelvis.y, target.x, target.y);
+    Debug::Log(line);
+}
+
+}  // namespace vx

@@ -1,0 +1,43 @@
+#pragma once
+// The safety net under a course. Courses are built so the figure cannot leave them (a wall
+// behind the start, floors or catch surfaces under gaps, an end wall past the finish); for
+// whatever a course misses, a figure whose pelvis drops below `m_fallHeight` during play is put
+// back, still a loose ragdoll and at rest, `m_standLift` metres above the last place it stood.
+// The level run goes on: jumps, play time and the restart count are not touched, and the follow
+// camera glides after the figure as after any move.
+//
+// "The last place it stood" is where a ray straight down from the pelvis met a static, non-"NoJump"
+// collider while the figure was grounded: moving platforms and trampolines are never remembered,
+// so a figure is not put back in the air above a platform that has moved on. Before the first
+// such place it is the start pose holder's position. Scene fields: "m_fallHeight" (-3, world Y),
+// "m_standLift" (0.6 m). Main thread only.
+
+#include "engine/Component.h"
+#include "engine/MathUtil.h"
+
+namespace vx {
+
+class CourseSafetyNet : public Component {
+public:
+    void FixedUpdate() override;
+
+    /// World height below which the figure's pelvis counts as fallen off the course.
+    float m_fallHeight = -3.0f;
+    /// Height above the remembered standing place at which the pelvis is put back, m.
+    float m_standLift = 0.6f;
+
+    /// Times the figure has been put back in this scene.
+    int catches() const { return m_catches; }
+    /// The place the figure would be put back on (pelvis height not yet lifted).
+    Vec3 lastStand() const { return m_lastStand; }
+
+private:
+    void Remember(const Vec3& pelvis);
+    void PutBack(const Vec3& pelvis);
+
+    Vec3 m_lastStand{0.0f};
+    bool m_hasStand = false;
+    int m_catches = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+// The safety net under a course: a figure that falls off is put back, still a ragdoll, where it
+// last stood, and the level run goes on with its counters as they were.
+
+#include "game/CourseSafetyNet.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/figures/FigureRun.h"
+
+namespace vx {
+namespace {
+
+using test_support::FigureRun;
+using test_support::FigureRunOptions;
+
+constexpr const char* c_hips = "Player/Ragdoll/root/hips";
+
+TEST(CourseSafetyNetTest, AFigureThatFallsOffIsPutBackWhereItLastStoodAndTheRunGoesOn) {
+    FigureRun run(FigureRunOptions{.safetyNet = true});
+    CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+    run.manager().Play();
+    run.Seconds(2.0);
+    ASSERT_TRUE(run.manager().GetIsGrounded());
+    const float stoodAt = run.Body(c_hips).position().x;
+
+    // A jump, then the figure is carried past the floor's end at x = 20, where nothing is below.
+    run.player().Push({1, 0.5f, 0});
+    ASSERT_EQ(run.manager().GetJumps(), 1);
+    run.Seconds(0.1);
+    std::vector<std::pair<Rigidbody*, Vec3>> carried;  // bones are nested: targets first
+    for (const Ref<Rigidbody>& body : run.player().m_ragdollRigidbody)
+        carried.emplace_back(body.Get(), body->position() + Vec3(24, 0, 0));
+    for (auto& [body, position] : carried) body->SetPosition(position);
+    float lowest = 100;
+    for (int i = 0; i < 250 && net.catches() == 0; ++i) {
+        run.Seconds(0.02);
+        lowest = std::min(lowest, run.Body(c_hips).position().y);
+    }
+    ASSERT_EQ(net.catches(), 1) << "the figure never fell below the course";
+    EXPECT_LT(lowest, net.m_fallHeight);
+    EXPECT_NEAR(run.Body(c_hips).position().x, stoodAt, 1.0f) << "put back where it last stood";
+    EXPECT_LT(glm::length(run.Body(c_hips).velocity()), 0.5f) << "put back at rest (one step of gravity since)";
+    EXPECT_EQ(static_cast<int>(run.Body(c_hips).constraints()), 8) << "still a loose ragdoll, held only to its depth";
+
+    run.Seconds(3.0);
+    EXPECT_EQ(net.catches(), 1) << "it landed on the floor and stays on it";
+    const Vec3 pelvis = run.Body(c_hips).position();
+    EXPECT_GT(pelvis.y, 0.0f);
+    EXPECT_NEAR(pelvis.x, stoodAt, 1.5f);
+    EXPECT_TRUE(run.manager().GetIsGrounded()) << "and can be swiped again";
+    EXPECT_EQ(run.manager().GetJumps(), 1);
+    EXPECT_EQ(run.manager().GetLevelRestarts(), 0);
+    EXPECT_FALSE(run.manager().IsWaiting()) << "the level is still being played";
+    EXPECT_GE(run.manager().GetLevelTime(), 5) << "play time ran on";
+    EXPECT_NEAR(run.camera().transform().position().x, pelvis.x, 3.0f) << "the camera followed";
+}
+
+}  // namespace
+}  // namespace vx
