@@ -33,6 +33,8 @@ const bool s_registered = Registry::Type<CanvasController>("CanvasController")
                               .Field("m_menuShop", &CanvasController::m_menuShop)
                               .Field("m_txtLevelStart", &CanvasController::m_txtLevelStart)
                               .Field("m_txtLevelFinish", &CanvasController::m_txtLevelFinish)
+                              .Field("m_txtMessage", &CanvasController::m_txtMessage)
+                              .Field("m_txtMessageButton", &CanvasController::m_txtMessageButton)
                               .Handler("HideAllMenu", &CanvasController::HideAllMenu)
                               .Handler("UpdateGroundState", &CanvasController::UpdateGroundState)
                               .Handler("OnClickPlay", &CanvasController::OnClickPlay)
@@ -40,6 +42,7 @@ const bool s_registered = Registry::Type<CanvasController>("CanvasController")
                               .Handler("OnClickNextLevel", &CanvasController::OnClickNextLevel)
                               .Handler("OnClickSkipLevel", &CanvasController::OnClickSkipLevel)
                               .Handler("OnLevelCompleted", &CanvasController::OnLevelCompleted)
+                              .Handler("OnClickMessageOk", &CanvasController::OnClickMessageOk)
                               .Handler("UpdateData", &CanvasController::UpdateData)
                               .Done();
 
@@ -119,17 +122,39 @@ void CanvasController::OnClickNextLevel() {
     GameManager* manager = Manager("the next level");
     if (!manager) return;
     if (m_isLastLevel) {
-        manager->RESET();
+        LeaveTheLastLevel(*manager);
     } else {
         manager->NextLevel(false);
     }
+}
+
+void CanvasController::LeaveTheLastLevel(GameManager& manager) {
+    // The player sees that the game is done before being taken back; a second press (the
+    // automatic play's, say) goes on at once.
+    if (m_isAllLevelsDoneShown) {
+        manager.RESET();
+        return;
+    }
+    m_isAllLevelsDoneShown = true;
+    SetText(m_txtMessage, c_allLevelsDone);
+    SetText(m_txtMessageButton, c_backToLevelOne);
+    ShowMenu(m_menuComplete, false);
+    ShowMenu(m_menuMessage, true);
+}
+
+void CanvasController::OnClickMessageOk() {
+    if (!m_isAllLevelsDoneShown) {
+        ShowMenu(m_menuMessage, false);
+        return;
+    }
+    if (GameManager* manager = Manager("the reset of the progress")) manager->RESET();
 }
 
 void CanvasController::OnClickSkipLevel() {
     GameManager* manager = Manager("skipping the level");
     if (!manager) return;
     if (m_isLastLevel) {
-        manager->RESET();
+        LeaveTheLastLevel(*manager);
         return;
     }
     if (!RemoteData::IsUseAds()) {

@@ -14,8 +14,9 @@
 // the script's "press" line reach them.
 //
 // Skipping a level is free when adverts are off ("is_use_ads"), otherwise it costs a rewarded
-// video watched to the end; on the last level of the scene list both next and skip go back to
-// level 1. Main thread only.
+// video watched to the end; on the last level of the scene list both next and skip open the
+// message menu, which says that every level is done, and its button goes back to level 1 (the
+// reset of the progress). Main thread only.
 
 #include "engine/Ref.h"
 #include "game/GameHooks.h"
@@ -31,6 +32,7 @@ class MenuGameOver;
 class MenuComplete;
 class MenuMessage;
 class MenuDev;
+class GameManager;
 
 class CanvasController final : public CanvasControllerApi {
 public:
@@ -52,6 +54,8 @@ public:
     void OnClickNextLevel();
     void OnClickSkipLevel();
     void OnLevelCompleted() override;
+    /// The message menu's button: closes it, or after the last level resets to level 1.
+    void OnClickMessageOk();
     /// Called by the shop after every refresh; nothing to do here.
     void UpdateData() {}
 
@@ -66,10 +70,20 @@ public:
     Ref<CanvasFunctions> m_menuShop;
     Ref<Text> m_txtLevelStart;
     Ref<Text> m_txtLevelFinish;
+    /// The message menu's text and its button's label.
+    Ref<Text> m_txtMessage;
+    Ref<Text> m_txtMessageButton;
     /// The saved level is the last scene of the list; set when the scene starts.
     bool m_isLastLevel = false;
 
+    static constexpr const char* c_allLevelsDone = "YOU FINISHED\nEVERY LEVEL!";
+    static constexpr const char* c_backToLevelOne = "LEVEL 1";
+
 private:
+    void LeaveTheLastLevel(GameManager& manager);
+
+    /// After the last level: the message that every level is done is up.
+    bool m_isAllLevelsDoneShown = false;
     /// A rewarded video for a skip is running; further skip presses wait for its answer.
     bool m_isSkipVideoShowing = false;
 };

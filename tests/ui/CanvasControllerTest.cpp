@@ -72,7 +72,7 @@ TEST(CanvasControllerTest, NextLevelChecksForAnAdvertThenSendsTheEventThenLoadsT
     EXPECT_EQ(run.Label("Hud/TitlePill/LevelTitle"), "LEVEL 2");
 }
 
-TEST(CanvasControllerTest, TheLastLevelLeadsBackToLevelOneByNextAndBySkip) {
+TEST(CanvasControllerTest, TheLastLevelSaysEveryLevelIsDoneThenLeadsBackToLevelOneByNextAndBySkip) {
     for (const char* handler : {"OnClickNextLevel", "OnClickSkipLevel"}) {
         SCOPED_TRACE(handler);
         MenuRun run(3);
@@ -81,6 +81,13 @@ TEST(CanvasControllerTest, TheLastLevelLeadsBackToLevelOneByNextAndBySkip) {
         run.Start(3);
         EXPECT_TRUE(run.canvas().m_isLastLevel);
         MenuRun::Press(run.canvas(), handler);
+        run.Frames(2);
+        EXPECT_EQ(run.app().activeSceneIndex(), 3) << "the player sees the message first";
+        EXPECT_TRUE(run.Ui("Message").activeInHierarchy());
+        EXPECT_EQ(run.Label("Message/Card/Face/Body"), CanvasController::c_allLevelsDone);
+        EXPECT_EQ(run.Label("Message/Card/Face/Ok/Face/Label"), CanvasController::c_backToLevelOne);
+
+        ASSERT_TRUE(run.PressButton("OnClickMessageOk"));
         run.Frames(2);
         EXPECT_EQ(run.app().activeSceneIndex(), 1);
         EXPECT_EQ(SaveData::Level(), 1);
@@ -179,7 +186,7 @@ TEST(CanvasControllerTest, ShowingAMenuHidesTheOthersButLeavesTheInGameMenu) {
     MenuRun::Press(*run.canvas().m_menuMessage, "Show", true);
     EXPECT_TRUE(Visible(run, "Message"));
     EXPECT_TRUE(Visible(run, "InGame"));
-    ASSERT_TRUE(run.PressButton("Show")) << "the message's OK button";
+    ASSERT_TRUE(run.PressButton("OnClickMessageOk")) << "the message's OK button";
     EXPECT_FALSE(Visible(run, "Message"));
     EXPECT_TRUE(Visible(run, "InGame"));
 }

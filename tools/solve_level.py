@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Finds a way through a level by playing it in the headless game, and says how forgiving it is.
+
+    tools/solve_level.py 7                    # search level 7, write content/solutions/level7.jsonl
+    tools/solve_level.py 7 --check            # only measure the recorded solution's forgiveness
+    tools/solve_level.py 1-30 --jobs 12       # every level, 12 games at a time
+
+The search plays swipe sequences through `vostrelanix --headless` (the same game, deterministic for
+the seed): after the play button, it waits until the figure rests on the ground, tries a fan of swipe
+directions (and a few later moments, for moving platforms), keeps the few sequences that brought the
+figure closest to the finish, and goes on from them until one completes the level. The shortest
+completing sequence wins; it is written as a headless script.
+
+Forgiveness is the share of small variations of the solution that still complete the level: each
+swipe turned a few degrees either way, each swipe a tenth of a second early or late, and seeded random
+mixes of both over every swipe at once. A level whose forgiveness is 0 depends on one exact swipe.
+
+Prints one JSON line per level: {"level", "swipes", "seconds", "forgiveness", "variations", "runs"}.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "content")
+
+PLAY_AT = 1.0         # game time of the play button press
+SWIPE_FROM = [300, 700]
+SWIPE_LENGTH = 320    # reference pixels; the push does not depend on it
+SWIPE_SECONDS = 0.12
+SETTLE = 4.0          # seconds a try is played on after its last swipe
+MAX_SWIPES = 12
+ANGLES = [15, 25, 35, 45, 55, 65, 75, 85]          # degrees above the horizontal, toward the finish
+WAITS = [0.0, 0.5, 1.0, 2.0]                       # extra waits after the figure is ready
+BEAM = 3
+TURN = 4.0            # degrees a swipe is turned in the forgiveness variations
+SHIFT = 0.1           # seconds a swipe is moved
+
+
+def scene_file(level):
+    with open(os.path.join(CONTENT, "scenes", "index.json")) as f:
+        return json.load(f)["scenes"][level]
+
+
+def finish_position(level):
+    with open(os.path.join(CONTENT, "scenes", scene_file(level))) as f:
+        for obj in json.load(f)["objects"]:
+            if obj.get("name") == "Finish":
+                return obj["position"]
+    raise SystemExit(f"level {level}: no object named Finish")
+
+
+def swipe_line(t, angle):
+    a = math.radians(angle)
+    return {"t": round(t, 3), "do": "swipe", "from": SWIPE_FROM,
+            "delta": [round(SWIPE_LENGTH * math.cos(a), 1), round(SWIPE_LENGTH * math.sin(a), 1)],
+            "seconds": SWIPE_SECONDS}
+
+
+def script_lines(swipes, end):
+    lines = [{"t": PLAY_AT, "do": "press", "handler": "OnClickPlay"}]
+    lines += [swipe_line(t, a) for t, a in swipes]
+    lines.append({"t": round(end, 3), "do": "quit"})
+    return lines
+
+
+class Game:
+    def __init__(self, binary, seed, workdir):
+        self.binary, self.seed, self.workdir = binary, seed, workdir
+        self.runs = 0
+        self.counter = 0
+
+    def play(self, level, lines):
+        """Runs a script; returns (completed_at or None, snapshots)."""
+        self.counter += 1
+        base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
+        script, trace = base + ".jsonl", base + ".trace"
+        with open(script, "w") as f:
+            for line in lines:
+                f.write(json.dumps(line) + "\n")
+        cmd = [self.binary, "--headless", "--quiet", "--level", str(level), "--seed", str(self.seed),
+               "--data-dir", base + ".data", "--script", script, "--trace", trace]
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
+        completed, snaps = None, []
+        try:
+            with open(trace) as f:
+                for text in f:
+                    e = json.loads(text)
+                    if e["kind"] == "snapshot":
+                        snaps.append(e)
+                    elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
+                        completed = e["t"]
+        except FileNotFoundError:
+            pass
+        subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
+        return completed, snaps
+
+
+def ready_time(snaps, after):
+    """First snapshot time after `after` at which the figure stands still on the ground."""
+    prev = None
+    for s in snaps:
+        if s["t"] < after:
+            prev = s
+            continue
+        if prev is not None and s["grounded"] and s["state"] == "playing":
+            moved = math.dist(s["pelvis"], prev["pelvis"])
+            if moved < 0.25:
+                return s["t"]
+        prev = s
+    return None
+
+
+def progress(snaps, finish):
+    """Higher is closer to the finish: the figure's remaining distance, at the end of the try."""
+    if not snaps:
+        return -1e9
+    p = snaps[-1]["pelvis"]
+    return -abs(p[0] - finish[0]) - 0.5 * max(0.0, finish[1] - p[1])
+
+
+def solve(level, game, pool, log):
+    finish = finish_position(level)
+    direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
+    beam = [([], PLAY_AT + 0.5)]             # (swipes, ready time)
+    best = None
+    for depth in range(MAX_SWIPES):
+        tries = []
+        for swipes, ready in beam:
+            for wait in WAITS:
+                for angle in ANGLES:
+                    a = angle if direction > 0 else 180 - angle
+                    t = ready + wait
+                    cand = swipes + [(t, a)]
+                    tries.append(cand)
+        results = list(pool.map(lambda c: (c, game.play(level, script_lines(c, c[-1][0] + SETTLE))), tries))
+        game.runs += len(tries)
+        done = [(r[0], c) for c, r in results if r[0] is not None]
+        if done:
+            done.sort(key=lambda x: x[0])
+            best = (done[0][1], done[0][0])
+            break
+        scored = []
+        for c, (_, snaps) in results:
+            nxt = ready_time(snaps, c[-1][0] + 0.6)
+            if nxt is None:
+                continue
+            scored.append((progress(snaps, finish), c, nxt))
+        scored.sort(key=lambda x: -x[0])
+        beam, seen = [], []
+        for score, c, nxt in scored:
+            if any(abs(score - s) < 0.3 for s in seen):
+                continue   # a different way to the same place
+            seen.append(score)
+            beam.append((c, nxt))
+            if len(beam) == BEAM:
+                break
+        log(f"level {level}: {depth + 1} swipes, best distance left {-scored[0][0]:.1f} m" if scored else
+            f"level {level}: no try left the figure ready")
+        if not beam:
+            break
+    return best
+
+
+def variations(swipes, seed):
+    out = []
+    for i in range(len(swipes)):
+        for dt, da in [(0, TURN), (0, -TURN), (SHIFT, 0), (-SHIFT, 0)]:
+            v = list(swipes)
+            t, a = v[i]
+            v[i] = (t + dt, a + da)
+            out.append(v)
+    rng = random.Random(seed)
+    for _ in range(max(8, 2 * len(swipes))):
+        out.append([(t + rng.uniform(-SHIFT, SHIFT), a + rng.uniform(-TURN, TURN)) for t, a in swipes])
+    return out
+
+
+def forgiveness(level, swipes, end, game, pool, seed):
+    vs = variations(swipes, seed)
+    results = list(pool.map(lambda v: game.play(level, script_lines(v, end))[0] is not None, vs))
+    game.runs += len(vs)
+    return sum(results) / len(results), len(vs)
+
+
+def read_solution(level):
+    path = os.path.join(CONTENT, "solutions", f"level{level}.jsonl")
+    swipes, end = [], None
+    with open(path) as f:
+        for text in f:
+            if not text.strip():
+                continue
+            line = json.loads(text)
+            if line["do"] == "swipe":
+                dx, dy = line["delta"]
+                swipes.append((line["t"], math.degrees(math.atan2(dy, dx))))
+            if line["do"] == "quit":
+                end = line["t"]
+    return swipes, end
+
+
+def levels_arg(text):
+    out = []
+    for part in text.split(","):
+        if "-" in part:
+            a, b = part.split("-")
+            out += list(range(int(a), int(b) + 1))
+        else:
+            out.append(int(part))
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("levels", type=levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
+    ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
+    ap.add_argument("--quiet", action="store_true")
+    args = ap.parse_args()
+    if not os.path.exists(args.game):
+        raise SystemExit(f"no game binary at {args.game} (cmake --preset release && cmake --build --preset release)")
+    log = (lambda m: None) if args.quiet else (lambda m: print(m, file=sys.stderr, flush=True))
+    failed = False
+    with tempfile.TemporaryDirectory() as work, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for level in args.levels:
+            game = Game(args.game, args.seed, work)
+            if args.check:
+                swipes, end = read_solution(level)
+                completed, _ = game.play(level, script_lines(swipes, end))
+                if completed is None:
+                    print(json.dumps({"level": level, "error": "the recorded solution does not complete"}))
+                    failed = True
+                    continue
+            else:
+                found = solve(level, game, pool, log)
+                if not found:
+                    print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
+                    failed = True
+                    continue
+                swipes, completed = found
+                end = math.ceil(completed + 3.0)
+                with open(os.path.join(CONTENT, "solutions", f"level{level}.jsonl"), "w") as f:
+                    for line in script_lines(swipes, end):
+                        f.write(json.dumps(line) + "\n")
+            share, count = forgiveness(level, swipes, end, game, pool, args.seed)
+            print(json.dumps({"level": level, "swipes": len(swipes), "seconds": round(completed - PLAY_AT, 1),
+                              "forgiveness": round(share, 2), "variations": count, "runs": game.runs}), flush=True)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
