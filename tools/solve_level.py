@@ -40,6 +40,7 @@ MAX_SWIPES = 12
 ANGLES = [15, 25, 35, 45, 55, 65, 75, 85]          # degrees above the horizontal, toward the finish
 WAITS = [0.0, 0.5, 1.0, 2.0]                       # extra waits after the figure is ready
 BEAM = 3
+CANDIDATES = 4        # completing sequences whose forgiveness is compared
 TURN = 4.0            # degrees a swipe is turned in the forgiveness variations
 SHIFT = 0.1           # seconds a swipe is moved
 
@@ -144,8 +145,15 @@ def solve(level, game, pool, log):
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
         if done:
+            # Of the quickest few, the most forgiving wins: a player can repeat it.
             done.sort(key=lambda x: x[0])
-            best = (done[0][1], done[0][0])
+            scored = []
+            for completed, c in done[:CANDIDATES]:
+                end = math.ceil(completed + 3.0)
+                share, _ = forgiveness(level, c, end, game, pool, game.seed)
+                scored.append((-share, completed, c))
+            scored.sort(key=lambda x: (x[0], x[1]))
+            best = (scored[0][2], scored[0][1])
             break
         scored = []
         for c, (_, snaps) in results:

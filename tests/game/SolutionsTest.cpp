@@ -49,12 +49,21 @@ Json FinishPosition(const std::string& sceneFile) {
     return nullptr;
 }
 
-TEST(SolutionsTest, EveryLevelIsCompletedByItsRecordedSolution) {
-    const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
-    ASSERT_GE(scenes.size(), 4u) << "the boot scene and at least three levels";
+/// Levels in the shipped scene list (one case each, so that ctest replays them side by side).
+constexpr int c_levels = 30;
 
-    for (int level = 1; level < static_cast<int>(scenes.size()); ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
+TEST(SolutionsListTest, TheSceneListHoldsTheBootSceneAndEveryLevel) {
+    const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
+    EXPECT_EQ(scenes.size(), static_cast<size_t>(c_levels + 1));
+}
+
+class SolutionsTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
+    const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
+    const int level = GetParam();
+    ASSERT_LT(level, static_cast<int>(scenes.size())) << "no scene for level " << level;
+    {
         const std::string sceneFile = scenes[static_cast<size_t>(level)];
         const std::string sceneName = sceneFile.substr(0, sceneFile.rfind('.'));
         const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
@@ -111,6 +120,9 @@ TEST(SolutionsTest, EveryLevelIsCompletedByItsRecordedSolution) {
         EXPECT_NEAR((*last)["pelvis"][2].get<double>(), finish[2].get<double>(), 0.3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, SolutionsTest, ::testing::Range(1, c_levels + 1),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vx
