@@ -3,6 +3,7 @@
 // Private to the physics folder.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -128,6 +129,7 @@ struct PhysicsInternals {
     std::vector<PairState> deferredExits;
 
     uint64_t steps = 0;
+    std::chrono::steady_clock::duration bulletTime{};
     bool attachDirty = true;
     bool ignoreDirty = false;  // a Bullet body was created: ignored pairs are applied again
     bool orderDirty = true;

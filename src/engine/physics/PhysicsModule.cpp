@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsModule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -1295,7 +1296,9 @@ void PhysicsModule::OnPhysicsStep(float dt) {
     PhysicsInternals& in = *m_internals;
     in.Sync();
     in.ApplyRequests(dt);
+    auto before = std::chrono::steady_clock::now();
     in.world->stepSimulation(dt, 0, dt);
+    in.bulletTime += std::chrono::steady_clock::now() - before;
     in.steps += 1;
     in.ApplySleepDelays();
     in.WriteBack();
@@ -1328,6 +1331,9 @@ void PhysicsModule::Sync() {
 }
 uint64_t PhysicsModule::stepCount() const {
     return m_internals->steps;
+}
+double PhysicsModule::bulletSeconds() const {
+    return std::chrono::duration<double>(m_internals->bulletTime).count();
 }
 int PhysicsModule::bodyCount() const {
     int n = 0;

@@ -51,6 +51,8 @@ public:
     void Sync();
     /// Physics steps run so far in this run.
     uint64_t stepCount() const;
+    /// Wall-clock seconds spent inside Bullet's own stepping so far in this run.
+    double bulletSeconds() const;
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
     int bodyCount() const;
     int staticColliderCount() const;
