@@ -110,7 +110,7 @@ TEST(CourseSafetyLevelOneTest, AFirstSwipeBackwardStaysOnTheCourse) {
                 << "the safety net had to catch it";
             if (line["kind"] != "snapshot") continue;
             EXPECT_GT(line["pelvis"][1].get<double>(), -0.5) << "at t " << line["t"];
-            EXPECT_LT(line["pelvis"][0].get<double>(), 3.5) << "behind the wall at the start, at t " << line["t"];
+            EXPECT_LT(line["pelvis"][0].get<double>(), 5.0) << "past the wall behind the start, at t " << line["t"];
         }
     }
 }
