@@ -130,7 +130,7 @@ def progress(snaps, finish):
 def solve(level, game, pool, log):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
-    beam = [([], PLAY_AT + 0.5)]             # (swipes, ready time)
+    beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
     best = None
     for depth in range(MAX_SWIPES):
         tries = []

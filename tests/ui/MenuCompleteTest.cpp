@@ -85,6 +85,8 @@ TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
     ASSERT_TRUE(run.PressButton("ButtonX1"));
     run.Frames(1);
     EXPECT_EQ(SaveData::Coins(), 1);
+    ASSERT_TRUE(run.PressButton("OnClickMessageOk")) << "the message that every level is done";
+    run.Frames(1);
     EXPECT_EQ(run.app().activeSceneIndex(), 1);
     EXPECT_EQ(SaveData::Level(), 1);
 }
