@@ -1,8 +1,13 @@
 #include "ui/BuyItemButton.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
+#include "audio_fx/EffectProc.h"
+#include "audio_fx/FxMotion.h"
+#include "audio_fx/FxScale.h"
+#include "audio_fx/SoundsMan.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "engine/ui/Image.h"
@@ -12,6 +17,8 @@
 #include "game/PlayerController.h"
 #include "ui/CanvasController.h"
 #include "ui/MenuShop.h"
+#include "ui/UiConfetti.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 namespace {
@@ -154,6 +161,7 @@ static const bool s_registered = Registry::Type<BuyItemButton>("BuyItemButton")
                                      .Field("m_buttonBuy", &BuyItemButton::m_buttonBuy)
                                      .Field("m_buttonSelect", &BuyItemButton::m_buttonSelect)
                                      .Field("m_scale", &BuyItemButton::m_scale)
+                                     .Field("m_txtNeed", &BuyItemButton::m_txtNeed)
                                      .Handler("OnClickBuyItem", &BuyItemButton::OnClickBuyItem)
                                      .Done();
 
@@ -178,7 +186,7 @@ void BuyItemButton::UpdateButton() {
     Show(m_priceObj, !m_isOpened);
     Show(m_lockIcon, !m_isOpened);
     if (!m_isOpened) {
-        SetLabel(m_txtPrice, "$" + std::to_string(m_price));
+        SetLabel(m_txtPrice, std::to_string(m_price));
         if (Image* lock = PictureOf(m_lockIcon))
             lock->SetColor(SaveData::Coins() >= m_price ? m_enanledColor : m_disabledColor);
     }
@@ -189,20 +197,65 @@ void BuyItemButton::UpdateButton() {
 }
 
 void BuyItemButton::OnClickBuyItem() {
+    bool bought = false;
     if (!m_isOpened) {
         const int coins = SaveData::Coins();
-        if (coins < m_price) return;
+        if (coins < m_price) {
+            SayNeed(m_price - coins);
+            return;
+        }
         SaveData::SetCoins(coins - m_price);
         Debug::Log("BUY #" + std::to_string(m_itemNum));
+        bought = true;
     }
     MenuShop* shop = FindShop();
     if (shop) shop->SetShopMask(m_itemNum);
     if (PlayerController* player = PlayerController::Instance.Get()) player->SetSkin(m_itemNum);
     SaveData::SetSkin(m_itemNum);
     if (shop) shop->UpdateData();
+    if (bought) Celebrate();
+}
+
+void BuyItemButton::SayNeed(int missing) {
+    SoundsMan::Play("denied", 0.0f);
+    if (Text* need = m_txtNeed.Get()) {
+        need->SetText("need " + std::to_string(missing) + " more");
+        need->gameObject().SetActive(true);
+        m_needLeft = c_needSeconds;
+    }
+    GameObject* price = m_priceObj.Get();
+    if (!price) return;
+    if (!m_hasPriceRest) {
+        m_priceRest = price->transform().localPosition();
+        m_hasPriceRest = true;
+    }
+    // A quick shake, side to side, that ends where it began.
+    price->transform().SetLocalPosition(m_priceRest);
+    EffectProc* proc = EffectProc::GetProc(price);
+    proc->ClearEffects();
+    for (float dx : {24.0f, -48.0f, 48.0f, -40.0f, 16.0f})
+        proc->Add<FxMove>(Vec3(dx, 0.0f, 0.0f), 0.05f, false);
+}
+
+void BuyItemButton::Celebrate() {
+    SoundsMan::Play("purchase", 0.0f);
+    GameObject& slot = gameObject();
+    EffectProc* proc = EffectProc::GetProc(&slot);
+    proc->ClearEffects();
+    proc->Add<FxScale>(1.0f, 1.25f, 0.12f, false);
+    proc->Add<FxScale>(1.25f, 1.0f, 0.18f, false);
+    if (UiConfetti* confetti = UiConfetti::Instance.Get()) confetti->BurstOver(slot, 26);
+    std::string name = m_txtItemName ? m_txtItemName->text() : std::string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    UiToast::Say(name.empty() ? "NEW SKIN UNLOCKED!" : name + " UNLOCKED!");
 }
 
 void BuyItemButton::Update() {
+    if (m_needLeft > 0) {
+        m_needLeft -= Time::unscaledDeltaTime();
+        if (m_needLeft <= 0)
+            if (Text* need = m_txtNeed.Get()) need->gameObject().SetActive(false);
+    }
     if (!m_isButtonSelected) return;
     if (GameObject* root = m_itemRoot.Get()) {
         Transform& t = root->transform();
