@@ -37,12 +37,12 @@ void Coin::OnTriggerEnter(Collider& other) {
     if (!other.gameObject().CompareTag("Player") || m_isUsed) return;
     m_isUsed = true;
     if (GameObject* splash = m_splashFx.Get()) {
+        m_splashMeshes.clear();
+        for (MeshRenderer* mesh : splash->GetComponentsInChildren<MeshRenderer>(true))
+            m_splashMeshes.emplace_back(Ref<MeshRenderer>(mesh), mesh->color.a);
         splash->SetActive(true);
         m_splashAge = 0;
         m_splashScale = splash->transform().localScale();
-        m_splashAlphas.clear();
-        for (MeshRenderer* mesh : splash->GetComponentsInChildren<MeshRenderer>())
-            m_splashAlphas.push_back(mesh->color.a);
         StepSplash();
     }
     if (m_coinObject) m_coinObject->SetActive(false);
@@ -57,9 +57,8 @@ void Coin::StepSplash() {
     if (m_splashAge < 0 || !splash) return;
     const float t = std::min(1.0f, m_splashAge / c_splashSeconds);
     splash->transform().SetLocalScale(m_splashScale * (1.0f + (c_splashGrowth - 1.0f) * t));
-    size_t i = 0;
-    for (MeshRenderer* mesh : splash->GetComponentsInChildren<MeshRenderer>())
-        if (i < m_splashAlphas.size()) mesh->color.a = m_splashAlphas[i++] * (1.0f - t) * (1.0f - t);
+    for (auto& [mesh, alpha] : m_splashMeshes)
+        if (MeshRenderer* m = mesh.Get()) m->color.a = alpha * (1.0f - t) * (1.0f - t);
     if (t >= 1.0f) {
         splash->SetActive(false);
         m_splashAge = -1;

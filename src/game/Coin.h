@@ -9,6 +9,7 @@
 // times its size while its meshes fade out, then it is hidden again.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -17,6 +18,8 @@
 #include "engine/Ref.h"
 
 namespace vx {
+
+class MeshRenderer;
 
 class Coin : public Component {
 public:
@@ -47,7 +50,8 @@ private:
     void StepSplash();
     float m_splashAge = -1;  // below 0: the splash is not playing
     Vec3 m_splashScale{1.0f};
-    std::vector<float> m_splashAlphas;
+    /// The splash's own meshes (not the particles it may send off) and their alphas.
+    std::vector<std::pair<Ref<MeshRenderer>, float>> m_splashMeshes;
 };
 
 }  // namespace vx

@@ -70,8 +70,10 @@ public:
     Ref<GameObject> m_buttonBuy;
     Ref<GameObject> m_buttonSelect;
     float m_scale = 60.0f;
-    /// The "need N more" label, shown for a moment after a tap the balance does not cover.
+    /// The "need N more" label and what holds it (shown for a moment after a tap the balance
+    /// does not cover; the label's own object when not set).
     Ref<Text> m_txtNeed;
+    Ref<GameObject> m_needObj;
     static constexpr float c_needSeconds = 1.6f;
 
     /// Number and price; background, large and small pictures (each at its own size); name.
@@ -101,6 +103,7 @@ private:
     /// The scene's shop: the menu root's, or else the one this slot sits under.
     MenuShop* FindShop() const;
     void SayNeed(int missing);
+    GameObject* NeedHolder() const;
     void Celebrate();
 
     float m_needLeft = 0;
