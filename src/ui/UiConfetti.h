@@ -26,10 +26,10 @@ public:
     /// Pieces of a full burst.
     int m_count = 60;
     /// Launch speed of the fastest piece, canvas units per second.
-    float m_speed = 1900.0f;
+    float m_speed = 2700.0f;
     /// Half the cone that the pieces leave in, degrees from straight up.
     float m_spread = 35.0f;
-    float m_gravity = 2600.0f;
+    float m_gravity = 2400.0f;
     /// How long a piece flies; it fades over the last third.
     float m_lifetime = 2.2f;
     /// A piece's width and height.
