@@ -1,5 +1,6 @@
 #include "app/GameWiring.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include "engine/ui/UiModule.h"
 #include "platform/AppSettings.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/FfmpegVideoPlayer.h"
 #include "platform/HttpRemoteConfig.h"
 #include "platform/LaunchFlags.h"
 #include "platform/LocalTime.h"
@@ -23,6 +25,8 @@
 #include "platform/SqliteKeyValueStore.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
+#include "platform/XdgLinkOpener.h"
+#include "platform/YtDlpStreamResolver.h"
 #include "services/AnalyticsInstall.h"
 #include "services/HouseVideoAds.h"
 
@@ -46,16 +50,18 @@ OrderedJson TraceValue(const StoreValue& value) {
     return std::get<std::string>(value);
 }
 
-// Pumps the HTTP client and the remote configuration, steps the headless device clock, and saves
+// Pumps the HTTP client, the stream resolver and the remote configuration, steps the headless device clock, and saves
 // the trusted clock when the run ends or pauses.
 class ServicePump final : public EngineModule {
 public:
-    ServicePump(HttpClient* http, RemoteConfig* remote, ScriptedDeviceClock* clock, TrustedClock* trusted)
-        : m_http(http), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
+    ServicePump(HttpClient* http, StreamResolver* resolver, RemoteConfig* remote, ScriptedDeviceClock* clock,
+                TrustedClock* trusted)
+        : m_http(http), m_resolver(resolver), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
 
     void OnFrameBegin() override {
         if (m_clock) m_clock->FollowRealTime(Time::realtimeSinceStartup());
         if (m_http) m_http->Pump();
+        if (m_resolver) m_resolver->Pump();
         if (m_remote) m_remote->Pump();
     }
     void OnQuit() override {
@@ -64,6 +70,7 @@ public:
 
 private:
     HttpClient* m_http;
+    StreamResolver* m_resolver;
     RemoteConfig* m_remote;
     ScriptedDeviceClock* m_clock;
     TrustedClock* m_trusted;
@@ -163,10 +170,30 @@ void GameWiring::WireNetwork() {
     } else {
         remote->Fetch();
     }
+    WireVideo();
+}
+
+void GameWiring::WireVideo() {
+    auto* settings = Services::Get<AppSettings>();
+    // Headless runs decode promotion videos too (their size and frames are real); only a window
+    // uploads them to the GPU.
+    Services::Set<VideoPlayerService>(std::make_unique<FfmpegVideoPlayer>());
+    YtDlpStreamResolver::Options resolver;
+    resolver.executable = settings->GetString("/cross_promo/resolver/executable", "yt-dlp");
+    resolver.watchPrefix = settings->GetString("/cross_promo/watch_link", resolver.watchPrefix);
+    resolver.limits.timeoutSeconds = settings->GetDouble("/cross_promo/resolver/timeout_seconds", 60.0);
+    resolver.limits.maxOutputBytes =
+        static_cast<size_t>(std::max(1.0, settings->GetDouble("/cross_promo/resolver/max_output_bytes", 16 << 20)));
+    Services::Set<StreamResolver>(std::make_unique<YtDlpStreamResolver>(std::move(resolver)));
+    // Headless runs open nothing; the trace still shows every link handed over.
+    if (!m_app.config().headless)
+        Services::Set<LinkOpener>(
+            std::make_unique<XdgLinkOpener>(settings->GetString("/link_opener/executable", "xdg-open")));
 }
 
 void GameWiring::WireModules() {
-    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<RemoteConfig>(),
+    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<StreamResolver>(),
+                                                  Services::Get<RemoteConfig>(),
                                                   dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()),
                                                   Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());
