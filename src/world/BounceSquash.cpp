@@ -35,7 +35,8 @@ void BounceSquash::Squash() {
 float BounceSquash::HeightFactor() const {
     if (m_age < 0) return 1.0f;
     const float t = std::clamp(m_age / std::max(m_seconds, 1e-3f), 0.0f, 1.0f);
-    return 1.0f - m_depth * std::exp(-4.0f * t) * std::cos(2.0f * c_pi * c_wobbles * t) * (1.0f - t);
+    // Down first, then up past rest and back, each swing smaller.
+    return 1.0f - m_depth * std::exp(-4.0f * t) * std::sin(2.0f * c_pi * c_wobbles * t) * (1.0f - t);
 }
 
 void BounceSquash::Collect() {

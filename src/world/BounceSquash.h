@@ -17,8 +17,8 @@ class MeshRenderer;
 
 class BounceSquash final : public Component {
 public:
-    /// Share of the height lost at the deepest point.
-    float m_depth = 0.3f;
+    /// Depth of the wobble: the deepest point loses about 0.6 of it from the height.
+    float m_depth = 0.45f;
     /// Seconds the wobble lasts.
     float m_seconds = 0.6f;
 

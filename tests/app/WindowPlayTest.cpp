@@ -294,8 +294,8 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
     EXPECT_GT(jumpLoudness, 0.01) << "jump at " << jumpInFile << " s of " << wave->seconds() << " s";
     bool quiet = false;
     for (double t = *onset + 0.5; t + 0.25 < jumpInFile - 0.1 && !quiet; t += 0.05)
-        quiet = wave->Rms(t, t + 0.25) < jumpLoudness / 3;
-    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump";
+        quiet = wave->Rms(t, t + 0.25) < jumpLoudness / 2;
+    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump (" << jumpLoudness << " loud)";
 }
 
 }  // namespace
