@@ -1,7 +1,7 @@
 #include "app/GameWiring.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/ScriptedDeviceClock.h"
 #include "core/SaveData.h"
@@ -15,29 +15,45 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/ui/UiModule.h"
 #include "platform/AppSettings.h"
-#include "platform/CurlHttpClient.h"
 #include "platform/HttpRemoteConfig.h"
 #include "platform/LaunchFlags.h"
 #include "platform/LocalTime.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
 #include "services/AnalyticsInstall.h"
 #include "services/HouseVideoAds.h"
 
+// The browser build keeps the saved data in the page's storage and talks HTTP through fetch();
+// the desktop's SQLite file and libcurl are not there.
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/BrowserKeyValueStore.h"
+#include "platform/web/FetchHttpClient.h"
+#else
+#include "platform/CurlHttpClient.h"
+#include "platform/SqliteKeyValueStore.h"
+#endif
+
 namespace vx {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
+    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_defaultPrefix, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
+#else
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path& dataDir, std::string* error) {
+    return SqliteKeyValueStore::Open(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+#endif
 
 // A stored float as the trace shows it: the shortest decimal that reads back as the same float.
 double TraceFloat(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    double shortest = 0;
-    std::from_chars(text, end, shortest);
-    return shortest;
+    return std::strtod(ShortestDecimal(value).c_str(), nullptr);
 }
 
 OrderedJson TraceValue(const StoreValue& value) {
@@ -107,7 +123,7 @@ bool GameWiring::WireSettings() {
 
 bool GameWiring::WireStore() {
     std::string error;
-    auto store = SqliteKeyValueStore::Open(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName, &error);
+    auto store = OpenDeviceStore(m_options.dataDir, &error);
     if (!store) {
         Debug::LogError("Cannot open the saved data: " + error);
         return false;
@@ -153,7 +169,7 @@ bool GameWiring::WireClocks() {
 
 void GameWiring::WireNetwork() {
     auto* settings = Services::Get<AppSettings>();
-    HttpClient* http = Services::Set<HttpClient>(std::make_unique<CurlHttpClient>());
+    HttpClient* http = Services::Set<HttpClient>(MakeHttpClient());
     const std::string url = settings->GetString("/remote_config/url");
     auto* remote = Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
     if (!m_options.remoteFile.empty()) {
