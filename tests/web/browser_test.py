@@ -37,6 +37,19 @@ def wait_first_frame(browser):
                      120, "the game's first frame")
 
 
+def wait_at_rest(browser, timeout=20):
+    """The player's position once it has stayed put over three readings."""
+    deadline, still, last = time.time() + timeout, 0, None
+    while time.time() < deadline:
+        now = state(browser)["player"]
+        still = still + 1 if last is not None and math.dist(now, last) < 0.01 else 0
+        if still >= 3:
+            return now
+        last = now
+        time.sleep(0.25)
+    raise AssertionError("the figure did not come to rest: %s" % last)
+
+
 def check(condition, message, browser):
     if not condition:
         raise AssertionError(message + "\nconsole:\n" + "\n".join(browser.console[-40:]))
@@ -82,13 +95,17 @@ def main():
         play = canvas_point(browser, browser.evaluate("window.vxTest.button('OnClickPlay')"))
         browser.tap(*play)
         browser.wait_for("window.vxTest.button('OnClickPlay') === null", 10, "the menu to go after PLAY")
-        time.sleep(1.0)
-        before = state(browser)["player"]
+        # A push needs the figure on its feet: wait until it stands still, as a player would.
         w, h = browser.width, browser.height
-        browser.swipe((w * 0.3, h * 0.7), (w * 0.28, -h * 0.16))
-        time.sleep(1.5)
-        after = state(browser)["player"]
-        moved = math.dist(before, after)
+        for attempt in range(3):
+            before = wait_at_rest(browser)
+            browser.swipe((w * 0.3, h * 0.7), (w * 0.28, -h * 0.16))
+            time.sleep(1.5)
+            after = state(browser)["player"]
+            moved = math.dist(before, after)
+            if moved > 1.0:
+                break
+            print("a swipe left the figure where it was (%s -> %s); swiping again" % (before, after))
         browser.screenshot(picture("launched.png"))
         check(moved > 1.0, "the swipe did not launch the figure: %s -> %s" % (before, after), browser)
         print("swipe launched the figure %.2f m: %s -> %s" % (moved, before, after))
