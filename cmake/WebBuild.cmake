@@ -28,7 +28,7 @@ file(GLOB_RECURSE VX_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 # The desktop's entry, window, SQLite store and libcurl client stay out; so do its video decoder
 # and stream resolver, which have no place in a page.
 list(FILTER VX_SOURCES EXCLUDE REGEX
-  ".*/src/app/(main|GameMain|WindowRun)\\.cpp$|.*/src/platform/(SqliteKeyValueStore|CurlHttpClient|Ffmpeg[A-Za-z]*|YtDlp[A-Za-z]*|SystemLinkOpener)\\.cpp$")
+  ".*/src/app/(main|GameMain|WindowRun)\\.cpp$|.*/src/platform/(SqliteKeyValueStore|CurlHttpClient|Ffmpeg[A-Za-z]*|YtDlp[A-Za-z]*|Xdg[A-Za-z]*|ChildProcess)\\.cpp$")
 
 set(VX_WEB_FLAGS -fexceptions -ffp-contract=off)
 add_executable(vostrelanix ${VX_SOURCES})

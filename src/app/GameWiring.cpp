@@ -1,5 +1,6 @@
 #include "app/GameWiring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,19 +21,26 @@
 #include "platform/LocalTime.h"
 #include "platform/NumberText.h"
 #include "platform/Services.h"
+#include "platform/StreamResolver.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
 #include "services/AnalyticsInstall.h"
 #include "services/HouseVideoAds.h"
 
-// The browser build keeps the saved data in the page's storage and talks HTTP through fetch();
-// the desktop's SQLite file and libcurl are not there.
+// The browser build keeps the saved data in the page's storage, talks HTTP through fetch(),
+// plays videos in the page's <video> element and opens links in a new tab; the desktop's SQLite
+// file, libcurl, FFmpeg, yt-dlp and xdg-open are not there.
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/BrowserKeyValueStore.h"
+#include "platform/web/BrowserLinkOpener.h"
+#include "platform/web/BrowserVideoPlayer.h"
 #include "platform/web/FetchHttpClient.h"
 #else
 #include "platform/CurlHttpClient.h"
+#include "platform/FfmpegVideoPlayer.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "platform/XdgLinkOpener.h"
+#include "platform/YtDlpStreamResolver.h"
 #endif
 
 namespace vx {
@@ -40,7 +48,7 @@ namespace {
 
 #if defined(__EMSCRIPTEN__)
 std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
-    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_defaultPrefix, error);
+    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
 }
 std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
 #else
@@ -62,16 +70,18 @@ OrderedJson TraceValue(const StoreValue& value) {
     return std::get<std::string>(value);
 }
 
-// Pumps the HTTP client and the remote configuration, steps the headless device clock, and saves
+// Pumps the HTTP client, the stream resolver and the remote configuration, steps the headless device clock, and saves
 // the trusted clock when the run ends or pauses.
 class ServicePump final : public EngineModule {
 public:
-    ServicePump(HttpClient* http, RemoteConfig* remote, ScriptedDeviceClock* clock, TrustedClock* trusted)
-        : m_http(http), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
+    ServicePump(HttpClient* http, StreamResolver* resolver, RemoteConfig* remote, ScriptedDeviceClock* clock,
+                TrustedClock* trusted)
+        : m_http(http), m_resolver(resolver), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
 
     void OnFrameBegin() override {
         if (m_clock) m_clock->FollowRealTime(Time::realtimeSinceStartup());
         if (m_http) m_http->Pump();
+        if (m_resolver) m_resolver->Pump();
         if (m_remote) m_remote->Pump();
     }
     void OnQuit() override {
@@ -80,6 +90,7 @@ public:
 
 private:
     HttpClient* m_http;
+    StreamResolver* m_resolver;
     RemoteConfig* m_remote;
     ScriptedDeviceClock* m_clock;
     TrustedClock* m_trusted;
@@ -179,10 +190,37 @@ void GameWiring::WireNetwork() {
     } else {
         remote->Fetch();
     }
+    WireVideo();
+}
+
+void GameWiring::WireVideo() {
+#if defined(__EMSCRIPTEN__)
+    // A page has no video-site resolver: the cross promotion skips such entries, one log line each.
+    Services::Set<VideoPlayerService>(std::make_unique<BrowserVideoPlayer>());
+    Debug::Log("Cross promotion: the browser has no video-site resolver; video-site promotions are skipped");
+    Services::Set<LinkOpener>(std::make_unique<BrowserLinkOpener>());
+#else
+    auto* settings = Services::Get<AppSettings>();
+    // Headless runs decode promotion videos too (their size and frames are real); only a window
+    // uploads them to the GPU.
+    Services::Set<VideoPlayerService>(std::make_unique<FfmpegVideoPlayer>());
+    YtDlpStreamResolver::Options resolver;
+    resolver.executable = settings->GetString("/cross_promo/resolver/executable", "yt-dlp");
+    resolver.watchPrefix = settings->GetString("/cross_promo/watch_link", resolver.watchPrefix);
+    resolver.limits.timeoutSeconds = settings->GetDouble("/cross_promo/resolver/timeout_seconds", 60.0);
+    resolver.limits.maxOutputBytes =
+        static_cast<size_t>(std::max(1.0, settings->GetDouble("/cross_promo/resolver/max_output_bytes", 16 << 20)));
+    Services::Set<StreamResolver>(std::make_unique<YtDlpStreamResolver>(std::move(resolver)));
+    // Headless runs open nothing; the trace still shows every link handed over.
+    if (!m_app.config().headless)
+        Services::Set<LinkOpener>(
+            std::make_unique<XdgLinkOpener>(settings->GetString("/link_opener/executable", "xdg-open")));
+#endif
 }
 
 void GameWiring::WireModules() {
-    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<RemoteConfig>(),
+    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<StreamResolver>(),
+                                                  Services::Get<RemoteConfig>(),
                                                   dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()),
                                                   Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <typeindex>
 
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
@@ -24,8 +25,8 @@ std::filesystem::path& Root() {
 }
 
 const std::set<std::string> c_objectKeys = {"name",  "tag",      "layer",      "active",   "persistent",
-                                            "position", "rotation", "scale", "template", "components",
-                                            "children"};
+                                            "position", "rotation", "scale", "template", "set",
+                                            "components", "children"};
 
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& shownName) {
     std::ifstream in(file, std::ios::binary);
@@ -114,6 +115,49 @@ void AddComponents(GameObject& go, const Json& obj, LoadContext& ctx) {
 
 GameObject* BuildObject(World& world, const Json& obj, GameObject* parent, LoadContext& ctx);
 
+/// A template instance's "set": {"Path#Type": {field: value}} gives fields of the template's
+/// components new values. The path starts at the instance ("" or "." is the instance itself);
+/// reference values are read in the scope of the file that holds the instance.
+void ApplyOverrides(GameObject& go, const Json& obj, LoadContext& ctx) {
+    if (!obj.contains("set")) return;
+    ctx.field = "set";
+    const Json& set = obj["set"];
+    if (!obj.contains("template")) ctx.Fail("only an object built from a template has fields to set");
+    if (!set.is_object()) ctx.Fail("expected {\"Path#Type\": {\"field\": value}}");
+    for (auto& [key, fields] : set.items()) {
+        ctx.field = "set." + key;
+        size_t hash = key.find('#');
+        if (hash == std::string::npos) ctx.Fail("name the component as \"Path#Type\" (\"#Type\" on the instance)");
+        std::string path = key.substr(0, hash), typeName = key.substr(hash + 1);
+        if (path.rfind("./", 0) == 0) path = path.substr(2);
+        GameObject* target = &go;
+        if (!path.empty() && path != ".") {
+            Transform* t = go.transform().Find(path);
+            if (!t) ctx.Fail("the template has no object at path '" + path + "'");
+            target = &t->gameObject();
+        }
+        Component* component = nullptr;
+        for (auto& c : target->components())
+            if (Registry::IsOfType(*c, typeName)) {
+                component = c.get();
+                break;
+            }
+        if (!component) ctx.Fail("the template's object has no component '" + typeName + "'");
+        if (!fields.is_object()) ctx.Fail("expected {\"field\": value}");
+        const TypeInfo* info = Registry::Find(std::type_index(typeid(*component)));
+        for (auto& [name, value] : fields.items()) {
+            ctx.field = "set." + key + "." + name;
+            const FieldInfo* field = info ? info->FindField(name) : nullptr;
+            if (!field) ctx.Fail("unknown field");
+            try {
+                field->read(component, value, ctx);
+            } catch (const FieldError& e) {
+                ctx.Fail(e.what());
+            }
+        }
+    }
+}
+
 void BuildChildren(World& world, GameObject& go, const Json& obj, LoadContext& ctx) {
     if (!obj.contains("children")) return;
     ctx.field = "children";
@@ -184,6 +228,7 @@ GameObject* BuildObject(World& world, const Json& obj, GameObject* parent, LoadC
         ctx.Fail("unknown key");
     }
     ApplyHeaderKeys(*go, obj, ctx);
+    ApplyOverrides(*go, obj, ctx);
     AddComponents(*go, obj, ctx);
     for (auto& [key, ext] : Extensions()) {
         if (!obj.contains(key)) continue;

@@ -7,6 +7,8 @@
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z]   (local),
 //    "template": "templates/Coin.json"   (optional: build the template's object here instead,
 //                                         with the name, transform, tag, layer, active of this entry),
+//    "set": {"#Light": {"m_preset": 2}, "Lid#Text": {"text": "Hi"}}   (with "template": new values
+//                                         for fields of the template's components, by path and type),
 //    "components": [{"type": "Coin", "m_rotateSpeed": 90}, ...],
 //    "children": [OBJECT, ...]}
 //

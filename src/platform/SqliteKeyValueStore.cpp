@@ -150,6 +150,11 @@ SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db
     : m_file(std::move(file)), m_db(db) {}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
+    // A transaction still open here was never finished: none of it is kept.
+    if (m_db && m_transactionDepth > 0 && sqlite3_get_autocommit(m_db) == 0) {
+        spdlog::error("save file '{}': closed inside a transaction; its writes are dropped", m_file.string());
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt}) sqlite3_finalize(stmt);
     // The last connection checkpoints the WAL into the file and removes it.
     if (m_db && sqlite3_close(m_db) != SQLITE_OK) {
@@ -270,14 +275,67 @@ void SqliteKeyValueStore::Write(std::string_view key, const StoreValue& value) {
             BindText(m_setStmt, 3, std::get<std::string>(value));
         }
         // Autocommit: this step is the whole transaction, committed and synced when it returns.
+        // Inside a transaction it is only part of the commit to come.
         rc = sqlite3_step(m_setStmt);
         if (rc != SQLITE_DONE) {
             spdlog::error("save file '{}': could not store '{}', the value is lost: {} (code {})",
                           m_file.string(), key, sqlite3_errmsg(m_db), rc);
+            if (m_transactionDepth > 0) m_transactionFailed = true;
             return;
         }
     }
+    if (m_transactionDepth > 0) {
+        m_pendingWrites.emplace_back(std::string(key), value);
+        return;
+    }
     NotifyWrite(std::string(key), value);
+}
+
+bool SqliteKeyValueStore::Exec(const char* sql, const char* what) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return true;
+    spdlog::error("save file '{}': could not {}: {} (code {})", m_file.string(), what,
+                  message ? message : sqlite3_errstr(rc), rc);
+    sqlite3_free(message);
+    return false;
+}
+
+void SqliteKeyValueStore::BeginTransaction() {
+    if (m_transactionDepth++ > 0) return;
+    m_transactionFailed = false;
+    m_pendingWrites.clear();
+    // Without an open transaction every write below would commit on its own: mark it failed so
+    // that the end reports it, though the writes themselves still land one by one.
+    if (!Exec("BEGIN IMMEDIATE", "start a transaction")) m_transactionFailed = true;
+}
+
+bool SqliteKeyValueStore::CommitTransaction() { return EndTransaction(true); }
+
+void SqliteKeyValueStore::RollbackTransaction() { EndTransaction(false); }
+
+bool SqliteKeyValueStore::EndTransaction(bool commit) {
+    if (m_transactionDepth == 0) {
+        spdlog::error("save file '{}': a transaction was ended that was never begun", m_file.string());
+        return false;
+    }
+    if (!commit) m_transactionFailed = true;
+    if (--m_transactionDepth > 0) return true;
+
+    std::vector<std::pair<std::string, StoreValue>> writes = std::move(m_pendingWrites);
+    m_pendingWrites.clear();
+    const bool inTransaction = sqlite3_get_autocommit(m_db) == 0;
+    if (m_transactionFailed) {
+        if (inTransaction) Exec("ROLLBACK", "roll back a transaction");
+        return false;
+    }
+    if (!inTransaction) return false;
+    if (!Exec("COMMIT", "commit a transaction")) {
+        if (sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK", "roll back a transaction");
+        return false;
+    }
+    for (const auto& [key, value] : writes) NotifyWrite(key, value);
+    return true;
 }
 
 void SqliteKeyValueStore::DeleteKey(std::string_view key) {
@@ -287,6 +345,7 @@ void SqliteKeyValueStore::DeleteKey(std::string_view key) {
     if (rc != SQLITE_DONE) {
         spdlog::error("save file '{}': could not delete '{}': {} (code {})", m_file.string(), key,
                       sqlite3_errmsg(m_db), rc);
+        if (m_transactionDepth > 0) m_transactionFailed = true;
     }
 }
 

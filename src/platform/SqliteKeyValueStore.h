@@ -7,9 +7,9 @@
 // reads back as a quiet NaN).
 //
 // Durability: the file runs in WAL mode with synchronous=FULL (rollback journal with FULL where
-// WAL is unavailable). Every Set*/DeleteKey is a single statement in autocommit mode, that is one
-// transaction that is committed and synced before the call returns; the write observer is told only
-// after that. A write that fails (disk full, I/O error, read-only file) is logged with the file,
+// WAL is unavailable). Outside a transaction every Set*/DeleteKey is a single statement in
+// autocommit mode, that is one transaction that is committed and synced before the call returns;
+// the write observer is told only after that. A write that fails (disk full, I/O error, read-only file) is logged with the file,
 // the key and SQLite's message, changes nothing and is not reported to the observer; the game goes
 // on. Reads never write.
 //
@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/KeyValueStore.h"
 
@@ -56,6 +58,12 @@ public:
     /// which records stored values.
     void DeleteKey(std::string_view key) override;
 
+    /// BEGIN IMMEDIATE at the outermost Begin (so another connection's write waits for the commit);
+    /// COMMIT, synced, at the outermost end. A write that fails inside makes the end roll back.
+    void BeginTransaction() override;
+    bool CommitTransaction() override;
+    void RollbackTransaction() override;
+
     /// Runs `PRAGMA integrity_check`. True when SQLite answers "ok"; `result` gets the answer (its
     /// lines joined by "\n") or the error.
     bool IntegrityCheck(std::string* result) const;
@@ -72,6 +80,8 @@ private:
 
     bool Prepare(std::string* error);
     void Write(std::string_view key, const StoreValue& value);
+    bool Exec(const char* sql, const char* what);
+    bool EndTransaction(bool commit);
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
@@ -79,6 +89,13 @@ private:
     sqlite3_stmt* m_hasStmt = nullptr;
     sqlite3_stmt* m_setStmt = nullptr;
     sqlite3_stmt* m_deleteStmt = nullptr;
+
+    // Open Begin calls; 0 is autocommit.
+    int m_transactionDepth = 0;
+    // Set by a rollback or a failed write inside the open transaction.
+    bool m_transactionFailed = false;
+    // Writes of the open transaction, told to the observer once it is committed.
+    std::vector<std::pair<std::string, StoreValue>> m_pendingWrites;
 };
 
 }  // namespace vx

@@ -113,6 +113,82 @@ TEST(SceneLoaderTest, TemplatesBuildAtRunTimeWithTheirOwnReferences) {
         << "the scene's crate and both copies start in the first frame";
 }
 
+// A crate template whose root and child "Lid" each carry a recorder.
+Json CrateTemplate() {
+    return {{"object",
+             {{"name", "Crate"},
+              {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "crate"}, {"m_target", "./Lid"}}}},
+              {"children", {{{"name", "Lid"}, {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "lid"}}}}}}}}}};
+}
+
+TEST(SceneLoaderTest, TemplateInstancesSetFieldsOfTheTemplatesComponents) {
+    Json scene = {{"objects",
+                   {{{"name", "Shelf"}},
+                    {{"name", "Placed"},
+                     {"template", "templates/Crate.json"},
+                     {"set",
+                      {{"#EngineTestRecorder", {{"m_label", "placed"}, {"m_target", "Shelf"}}},
+                       {"Lid#EngineTestRecorder", {{"m_peer", "Placed#EngineTestRecorder"}}}}}},
+                    {{"name", "Plain"}, {"template", "templates/Crate.json"}}}}};
+    TestGame game({{"Level", scene}});
+    game.WriteFile("templates/Crate.json", CrateTemplate().dump());
+    game.Start();
+
+    GameObject* placed = game.world().Find("Placed");
+    ASSERT_NE(placed, nullptr);
+    Recorder* root = placed->GetComponent<Recorder>();
+    Recorder* lid = placed->transform().Find("Lid")->gameObject().GetComponent<Recorder>();
+    EXPECT_EQ(root->m_label, "placed");
+    EXPECT_EQ(root->m_target.Get(), game.world().Find("Shelf")) << "references are read in the scene's scope";
+    EXPECT_EQ(lid->m_label, "lid") << "fields not named keep the template's values";
+    EXPECT_EQ(lid->m_peer.Get(), root);
+    GameObject* plain = game.world().Find("Plain");
+    EXPECT_EQ(plain->GetComponent<Recorder>()->m_label, "crate") << "other instances keep the template's values";
+    EXPECT_EQ(plain->GetComponent<Recorder>()->m_target.Get(), &plain->transform().Find("Lid")->gameObject());
+}
+
+TEST(SceneLoaderTest, BrokenFieldSettingsOfATemplateInstanceNameTheFileTheObjectAndTheField) {
+    struct Case {
+        const char* name;
+        Json entry;
+        std::string message;
+    };
+    const std::string at = "scenes/Broken.json: object 'Placed': field ";
+    auto placed = [](Json set) {
+        return Json{{"name", "Placed"}, {"template", "templates/Crate.json"}, {"set", std::move(set)}};
+    };
+    const std::vector<Case> cases = {
+        {"no template", {{"name", "Placed"}, {"set", {{"#EngineTestRecorder", {{"m_label", "x"}}}}}},
+         at + "'set': only an object built from a template has fields to set"},
+        {"no such object", placed({{"Box#EngineTestRecorder", {{"m_label", "x"}}}}),
+         at + "'set.Box#EngineTestRecorder': the template has no object at path 'Box'"},
+        {"no such component", placed({{"Lid#Camera", {{"fieldOfView", 40}}}}),
+         at + "'set.Lid#Camera': the template's object has no component 'Camera'"},
+        {"no type named", placed({{"Lid", {{"m_label", "x"}}}}),
+         at + "'set.Lid': name the component as \"Path#Type\" (\"#Type\" on the instance)"},
+        {"unknown field", placed({{"#EngineTestRecorder", {{"m_nope", 1}}}}),
+         at + "'set.#EngineTestRecorder.m_nope': unknown field"},
+        {"wrong value kind", placed({{"#EngineTestRecorder", {{"m_label", 5}}}}),
+         at + "'set.#EngineTestRecorder.m_label': expected a text"},
+        {"dangling reference", placed({{"#EngineTestRecorder", {{"m_target", "Nowhere"}}}}),
+         at + "'set.#EngineTestRecorder.m_target': no object at path 'Nowhere'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGame game;
+        game.Start();
+        game.WriteFile("templates/Crate.json", CrateTemplate().dump());
+        game.WriteFile("scenes/Broken.json", Json{{"objects", {c.entry}}}.dump());
+        try {
+            SceneLoader::LoadScene(game.world(), game.Content(), "scenes/Broken.json");
+            ADD_FAILURE() << "the scene loaded";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(game.world().roots().empty()) << "nothing of a broken file stays";
+    }
+}
+
 TEST(SceneLoaderTest, BrokenTemplateInstantiatesNothingAndSaysWhy) {
     TestGame game;
     game.WriteFile("templates/Bad.json", R"({"object": {"name": "Bad", "components": [{"type": "Nope"}]}})");

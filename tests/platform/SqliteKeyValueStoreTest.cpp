@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/SpdlogCapture.h"
@@ -267,6 +268,87 @@ TEST(SqliteKeyValueStoreTest, ObserverHearsOfAWriteOnlyOnceItIsCommitted) {
     EXPECT_EQ(heard[0], std::make_pair(std::string("coins"), StoreValue(12)));
     EXPECT_EQ(heard[1], std::make_pair(std::string("jump_power"), StoreValue(1.25f)));
     EXPECT_EQ(heard[2], std::make_pair(std::string("ShopMask"), StoreValue(std::string("110"))));
+}
+
+TEST(SqliteKeyValueStoreTest, TransactionCommitsAllItsWritesAtOnce) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "save.db";
+    auto store = OpenOrFail(file);
+    auto other = OpenOrFail(file);
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(other, nullptr);
+    store->SetInt("coins", 100);
+    std::vector<std::string> heard;
+    store->SetWriteObserver([&](const std::string& key, const StoreValue&) { heard.push_back(key); });
+    {
+        StoreTransaction outer(store.get());
+        store->SetInt("coins", 40);
+        {
+            StoreTransaction inner(store.get());
+            store->SetString("ShopMask", "11");
+            EXPECT_TRUE(inner.Commit());
+        }
+        store->SetInt("Skin", 1);
+        // Seen by this connection at once, by nobody else and not by the observer until the commit.
+        EXPECT_EQ(store->GetInt("coins"), 40);
+        EXPECT_EQ(other->GetInt("coins"), 100);
+        EXPECT_FALSE(other->HasKey("ShopMask"));
+        EXPECT_TRUE(heard.empty());
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"coins", "ShopMask", "Skin"}));
+    EXPECT_EQ(other->GetInt("coins"), 40);
+    EXPECT_EQ(other->GetString("ShopMask"), "11");
+    EXPECT_EQ(other->GetInt("Skin"), 1);
+}
+
+TEST(SqliteKeyValueStoreTest, TransactionLeftWithoutCommitKeepsNothing) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "save.db";
+    auto store = OpenOrFail(file);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("coins", 100);
+    int heard = 0;
+    store->SetWriteObserver([&](const std::string&, const StoreValue&) { ++heard; });
+    {
+        StoreTransaction outer(store.get());
+        store->SetInt("coins", 40);
+        {
+            // An inner scope that fails spoils the whole operation, though the outer one commits.
+            StoreTransaction inner(store.get());
+            store->SetString("ShopMask", "11");
+        }
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(store->GetInt("coins"), 100);
+    EXPECT_FALSE(store->HasKey("ShopMask"));
+    // Writes after it commit on their own again.
+    store->SetInt("coins", 7);
+    EXPECT_EQ(OpenOrFail(file)->GetInt("coins"), 7);
+}
+
+TEST(SqliteKeyValueStoreTest, WriteWaitsForAnotherConnectionsTransaction) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "save.db";
+    auto first = OpenOrFail(file);
+    auto second = OpenOrFail(file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->BeginTransaction();
+    first->SetInt("coins", 1);
+    // The first connection holds the write lock for a moment; the second one's write waits for it
+    // instead of failing at once with "database is locked".
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(first->CommitTransaction());
+    });
+    LogCapture log;
+    second->SetInt("Level", 2);
+    holder.join();
+    EXPECT_EQ(log.Text().find("error:"), std::string::npos) << log.Text();
+    EXPECT_EQ(OpenOrFail(file)->GetInt("Level"), 2);
+    EXPECT_EQ(OpenOrFail(file)->GetInt("coins"), 1);
 }
 
 TEST(SqliteKeyValueStoreTest, DeleteKeyRemovesTheKey) {

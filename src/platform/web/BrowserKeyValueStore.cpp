@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Log.h"
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 namespace vx {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // 1 when localStorage can be written and read back, 0 when the browser refuses it.
 EM_JS(int, vx_storage_usable, (), {
     try {
-        var probe = "vostrelanix-probe";
+        var probe = "vostrelanix/probe";
         window.localStorage.setItem(probe, "1");
         var ok = window.localStorage.getItem(probe) === "1";
         window.localStorage.removeItem(probe);
@@ -34,13 +35,10 @@ EM_JS(char*, vx_storage_get, (const char* key), {
         value = null;
     }
     if (value === null) return 0;
-    var size = lengthBytesUTF8(value) + 1;
-    var out = _malloc(size);
-    stringToUTF8(value, out, size);
-    return out;
+    return allocateUTF8(value);
 });
 
-// "" when stored, else the browser's reason as a malloc'ed string.
+// "" when stored, else the browser's reason, as a malloc'ed string.
 EM_JS(char*, vx_storage_set, (const char* key, const char* value, int length), {
     var reason = "";
     try {
@@ -48,17 +46,7 @@ EM_JS(char*, vx_storage_set, (const char* key, const char* value, int length), {
     } catch (e) {
         reason = String(e && e.name ? e.name + ": " + e.message : e) || "refused";
     }
-    var size = lengthBytesUTF8(reason) + 1;
-    var out = _malloc(size);
-    stringToUTF8(reason, out, size);
-    return out;
-});
-
-EM_JS(void, vx_storage_remove, (const char* key), {
-    try {
-        window.localStorage.removeItem(UTF8ToString(key));
-    } catch (e) {
-    }
+    return allocateUTF8(reason);
 });
 
 std::optional<std::string> ReadEntry(const std::string& name) {
@@ -69,14 +57,39 @@ std::optional<std::string> ReadEntry(const std::string& name) {
     return text;
 }
 
+using Json = nlohmann::json;
+
+// The entry's content; nullopt with the reason when it is not a store.
+std::optional<Json> ReadStore(const std::string& name, std::string* why) {
+    auto text = ReadEntry(name);
+    if (!text) return Json::object();
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (why) *why = "the browser's entry '" + name + "' holds something other than the game's saved data";
+        return std::nullopt;
+    }
+    return doc;
+}
+
 }  // namespace
 
-std::unique_ptr<BrowserKeyValueStore> BrowserKeyValueStore::Open(std::string prefix, std::string* error) {
+std::unique_ptr<BrowserKeyValueStore> BrowserKeyValueStore::Open(std::string entryName, std::string* error) {
     if (!vx_storage_usable()) {
         if (error) *error = "the browser does not let this page keep data (its storage is turned off or full)";
         return nullptr;
     }
-    return std::unique_ptr<BrowserKeyValueStore>(new BrowserKeyValueStore(std::move(prefix)));
+    auto doc = ReadStore(entryName, error);
+    if (!doc) return nullptr;
+    Values values;
+    for (auto& [key, item] : doc->items()) {
+        std::optional<StoreValue> value = item.is_string() ? Decode(item.get<std::string>()) : std::nullopt;
+        if (!value) {
+            spdlog::warn("saved data: the value of '{}' is unreadable and is ignored", key);
+            continue;
+        }
+        values.emplace(key, std::move(*value));
+    }
+    return std::unique_ptr<BrowserKeyValueStore>(new BrowserKeyValueStore(std::move(entryName), std::move(values)));
 }
 
 std::string BrowserKeyValueStore::Encode(const StoreValue& value) {
@@ -94,18 +107,19 @@ std::string BrowserKeyValueStore::Encode(const StoreValue& value) {
 std::optional<StoreValue> BrowserKeyValueStore::Decode(std::string_view text) {
     if (text.size() < 2 || text[1] != ':') return std::nullopt;
     const std::string_view body = text.substr(2);
+    const char* end = body.data() + body.size();
     switch (text[0]) {
         case 'i': {
             int32_t v = 0;
-            auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-            if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+            auto [at, ec] = std::from_chars(body.data(), end, v);
+            if (ec != std::errc() || at != end) return std::nullopt;
             return StoreValue(v);
         }
         case 'f': {
             uint32_t bits = 0;
             if (body.size() != 8) return std::nullopt;
-            auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), bits, 16);
-            if (ec != std::errc() || end != body.data() + body.size()) return std::nullopt;
+            auto [at, ec] = std::from_chars(body.data(), end, bits, 16);
+            if (ec != std::errc() || at != end) return std::nullopt;
             float f = 0;
             std::memcpy(&f, &bits, sizeof f);
             return StoreValue(f);
@@ -117,54 +131,115 @@ std::optional<StoreValue> BrowserKeyValueStore::Decode(std::string_view text) {
     }
 }
 
-bool BrowserKeyValueStore::HasKey(std::string_view key) const { return Get(key).has_value(); }
+bool BrowserKeyValueStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
 
 std::optional<StoreValue> BrowserKeyValueStore::Get(std::string_view key) const {
-    auto text = ReadEntry(m_prefix + std::string(key));
-    if (!text) return std::nullopt;
-    return Decode(*text);
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<int32_t> BrowserKeyValueStore::GetInt(std::string_view key) const {
-    auto v = Get(key);
-    if (auto* i = v ? std::get_if<int32_t>(&*v) : nullptr) return *i;
+    auto it = m_values.find(key);
+    if (auto* i = it != m_values.end() ? std::get_if<int32_t>(&it->second) : nullptr) return *i;
     return std::nullopt;
 }
 
 std::optional<float> BrowserKeyValueStore::GetFloat(std::string_view key) const {
-    auto v = Get(key);
-    if (auto* f = v ? std::get_if<float>(&*v) : nullptr) return *f;
+    auto it = m_values.find(key);
+    if (auto* f = it != m_values.end() ? std::get_if<float>(&it->second) : nullptr) return *f;
     return std::nullopt;
 }
 
 std::optional<std::string> BrowserKeyValueStore::GetString(std::string_view key) const {
-    auto v = Get(key);
-    if (auto* s = v ? std::get_if<std::string>(&*v) : nullptr) return *s;
+    auto it = m_values.find(key);
+    if (auto* s = it != m_values.end() ? std::get_if<std::string>(&it->second) : nullptr) return *s;
     return std::nullopt;
 }
 
-void BrowserKeyValueStore::SetInt(std::string_view key, int32_t value) { Write(key, StoreValue(value)); }
-void BrowserKeyValueStore::SetFloat(std::string_view key, float value) { Write(key, StoreValue(value)); }
+void BrowserKeyValueStore::SetInt(std::string_view key, int32_t value) { Apply({std::string(key), StoreValue(value)}); }
+void BrowserKeyValueStore::SetFloat(std::string_view key, float value) { Apply({std::string(key), StoreValue(value)}); }
 void BrowserKeyValueStore::SetString(std::string_view key, std::string_view value) {
-    Write(key, StoreValue(std::string(value)));
+    Apply({std::string(key), StoreValue(std::string(value))});
 }
+void BrowserKeyValueStore::DeleteKey(std::string_view key) { Apply({std::string(key), std::nullopt}); }
 
-void BrowserKeyValueStore::Write(std::string_view key, const StoreValue& value) {
-    const std::string name = m_prefix + std::string(key);
-    const std::string text = Encode(value);
-    char* reason = vx_storage_set(name.c_str(), text.c_str(), static_cast<int>(text.size()));
-    const std::string why = reason ? reason : "refused";
-    std::free(reason);
-    if (!why.empty()) {
-        Debug::LogError("Saved data: the browser did not store '" + std::string(key) + "': " + why);
+void BrowserKeyValueStore::Apply(Change change) {
+    if (m_transactionDepth > 0) {
+        if (change.value) m_values.insert_or_assign(change.key, *change.value);
+        else m_values.erase(change.key);
+        m_pending.push_back(std::move(change));
         return;
     }
-    NotifyWrite(std::string(key), value);
+    if (!Store({change})) return;
+    if (change.value) {
+        m_values.insert_or_assign(change.key, *change.value);
+        NotifyWrite(change.key, *change.value);
+    } else {
+        m_values.erase(change.key);
+    }
 }
 
-void BrowserKeyValueStore::DeleteKey(std::string_view key) {
-    const std::string name = m_prefix + std::string(key);
-    vx_storage_remove(name.c_str());
+bool BrowserKeyValueStore::Store(const std::vector<Change>& changes) {
+    std::string why;
+    auto doc = ReadStore(m_entryName, &why);
+    if (!doc) {
+        spdlog::error("saved data: not written: {}", why);
+        return false;
+    }
+    for (const Change& c : changes) {
+        if (c.value) (*doc)[c.key] = Encode(*c.value);
+        else doc->erase(c.key);
+    }
+    // Keys come from the game; a byte that is not UTF-8 would stop the dump, so it is replaced.
+    const std::string text = doc->dump(-1, ' ', false, Json::error_handler_t::replace);
+    char* reason = vx_storage_set(m_entryName.c_str(), text.c_str(), static_cast<int>(text.size()));
+    why = reason ? reason : "refused";
+    std::free(reason);
+    if (!why.empty()) {
+        spdlog::error("saved data: the browser did not store '{}'{}: {}", changes.empty() ? "" : changes.front().key,
+                      changes.size() > 1 ? " and the rest of its transaction" : "", why);
+        return false;
+    }
+    return true;
+}
+
+void BrowserKeyValueStore::BeginTransaction() {
+    if (m_transactionDepth++ > 0) return;
+    m_transactionFailed = false;
+    m_pending.clear();
+    m_beforeTransaction = m_values;
+}
+
+bool BrowserKeyValueStore::CommitTransaction() {
+    if (m_transactionDepth == 0) {
+        spdlog::error("saved data: a transaction was ended that was never begun");
+        return false;
+    }
+    if (--m_transactionDepth > 0) return true;
+    std::vector<Change> changes = std::move(m_pending);
+    m_pending.clear();
+    if (m_transactionFailed || (!changes.empty() && !Store(changes))) {
+        m_values = std::move(m_beforeTransaction);
+        m_beforeTransaction.clear();
+        return false;
+    }
+    m_beforeTransaction.clear();
+    for (const Change& c : changes)
+        if (c.value) NotifyWrite(c.key, *c.value);
+    return true;
+}
+
+void BrowserKeyValueStore::RollbackTransaction() {
+    if (m_transactionDepth == 0) {
+        spdlog::error("saved data: a transaction was ended that was never begun");
+        return;
+    }
+    m_transactionFailed = true;
+    if (--m_transactionDepth > 0) return;
+    m_values = std::move(m_beforeTransaction);
+    m_beforeTransaction.clear();
+    m_pending.clear();
 }
 
 }  // namespace vx
