@@ -143,7 +143,7 @@ std::shared_ptr<const Sprite> DrawSkinFigure(const std::string& path, std::strin
     }
     const Json colors = doc.value("colors", Json::object());
     const Json extras = doc.value("extras", Json::object());
-    const Color base = BoneColor(colors, "*", Color(0.88f, 0.88f, 0.88f, 1.0f));
+    const Color base = BoneColor(colors, "*", Color{0.88f, 0.88f, 0.88f, 1.0f});
     auto tex = std::make_shared<UiTexture>(80, 120);
     tex->SetLabel("skin picture of " + path);
     DrawExtras(*tex, extras, true);
