@@ -55,7 +55,8 @@ TEST(FfmpegVideoPlayerTest, GeneratedClipDecodesToItsSizeFrameRateAndFrameCount)
         ++shown;
     }
     EXPECT_EQ(shown, 24);
-    EXPECT_EQ(rgba.size(), 64u * 32u * 4u) << "frames come out at the output size";
+    ASSERT_EQ(rgba.size(), 64u * 32u * 4u) << "frames come out at the output size";
+    for (size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 255) << "opaque pixels, at byte " << i;
     PlayUntil(*playback, rgba, t, 0, [&] { return playback->frameCount() > 0; });
     EXPECT_EQ(playback->frameCount(), 24);
     EXPECT_FALSE(playback->Advance(t - 0.5 / 30.0, rgba)) << "the first frame of the next pass is not due yet";

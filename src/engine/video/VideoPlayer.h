@@ -21,10 +21,10 @@
 
 #include "engine/Component.h"
 #include "engine/render/Texture.h"
+#include "platform/VideoPlayer.h"
 
 namespace vx {
 
-class VideoPlayback;
 
 enum class VideoAudioOutputMode { None = 0 };
 
