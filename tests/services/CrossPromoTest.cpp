@@ -12,6 +12,7 @@
 #include "services/PromoVideoCache.h"
 #include "services/PromoRun.h"
 #include "support/ClipWriter.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx::test_support {
 namespace {
@@ -117,8 +118,11 @@ TEST(CrossPromoTest, UncachedVideoIsDownloadedThenShownAndACachedOneShowsWithout
                                                           "ADS_PROMO_SHOW"}));
     const Json params = Json::array(
         {{"game_name", "Stack Tower"}, {"platform", "android"}, {"game_id", "com.tqb.Stack"}, {"video", link}});
-    for (const auto& e : run.events)
-        if (e.name.starts_with("ADS_PROMO_")) EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
+    for (const auto& e : run.events) {
+        if (e.name.starts_with("ADS_PROMO_")) {
+            EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
+        }
+    }
     EXPECT_EQ(ReadFile(run.DataDir() / "stack.mp4"), Clip(320, 180)) << "the whole body is the cache file";
     EXPECT_TRUE(run.window().activeSelf());
     EXPECT_EQ(run.promo()->m_gameName->text(), "Stack Tower");
@@ -242,6 +246,7 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
     EXPECT_EQ(server.Hits("/v/low.mp4") + server.Hits("/v/video-only.mp4"), 0);
 
     // No muxed MP4: an exception entry in the log, nothing shown.
+    test_support::ExpectErrorLog("No supported streams in youtube video 'audioOnly'");
     run.Start(PromoRemote({{0, Entry("Site", "com.site", "audioOnly", true)}}));
     StreamListResult audio;
     audio.ok = true;
@@ -255,6 +260,7 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
 // ---- the loader ---------------------------------------------------------------------------
 
 TEST(CrossPromoLoaderTest, WalksOnceSkipsCachedFilesSharesNamesAndDestroysItself) {
+    test_support::ExpectErrorLog("Exception: unknown video");
     ClipServer server;
     PromoRun run(true, false);
     std::ofstream(run.DataDir() / "cached.mp4", std::ios::binary) << "old bytes";

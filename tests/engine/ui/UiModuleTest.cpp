@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiModule.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -168,15 +169,17 @@ TEST_F(UiModuleTest, ATouchThatBeginsOnAButtonNeverBecomesASwipe) {
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), Find("Canvas/Play"));
 }
 
-TEST_F(UiModuleTest, TouchesFollowTheScreenSize) {
+TEST_F(UiModuleTest, TouchesAreLetterboxedIntoScreensOfAnotherShape) {
     Run(MenuScene({ButtonObject("Play", Bind("OnClickPlay"))}));
     Tap(540, 1050);
     EXPECT_THAT(s_clicks, ElementsAre("Play"));
-    // On a 720 x 1600 screen the canvas is 2400 units tall: the button spans reference y 880..1040.
+    // On a 720 x 1600 screen the canvas is 2400 units tall and the button spans screen y 733..867;
+    // the reference screen sits in it at 2/3 scale, 160 px up: reference y 860..1060.
     Canvas::SetScreenSize({720, 1600});
-    Tap(540, 1050);
-    EXPECT_THAT(s_clicks, ElementsAre("Play"));
-    Tap(540, 900);
+    Tap(540, 1050);  // stretched over the screen, this would land at 875, above the button
+    EXPECT_THAT(s_clicks, ElementsAre("Play", "Play"));
+    Tap(540, 1075);
+    Tap(540, 845);
     EXPECT_THAT(s_clicks, ElementsAre("Play", "Play"));
 }
 
@@ -213,6 +216,7 @@ TEST_F(UiModuleTest, PressLineFailsTheRunNamingTheHandler) {
         locked["components"][2]["interactable"] = false;
         locked["components"][2]["onClick"] = Bind("OnClickShop");
         Run(MenuScene({ButtonObject("Play", Bind("OnClickPlay")), locked}));
+        test_support::ExpectErrorLog(c.message);
         LogCapture::StartRecording();
         Line(c.line);
         const auto lines = LogCapture::Recorded();
@@ -226,6 +230,8 @@ TEST_F(UiModuleTest, PressLineFailsTheRunNamingTheHandler) {
 TEST_F(UiModuleTest, ABindingToAHandlerTheTargetLacksIsALoadError) {
     s_clicks.clear();
     TestGame broken({{"Menu", MenuScene({ButtonObject("Play", Bind("OnClickNope"))})}});
+    test_support::ExpectErrorLog("field 'Button.onClick'");
+    test_support::ExpectErrorLog("the start scene could not be loaded");
     LogCapture::StartRecording();
     EXPECT_FALSE(broken.app().Start());
     const auto lines = LogCapture::Recorded();
