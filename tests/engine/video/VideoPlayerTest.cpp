@@ -48,7 +48,7 @@ TEST(VideoPlayerTest, PlaysWhenItsObjectBecomesActiveAtTheClipsRateAndStopsWhenH
     // One second of game time at 10 frames a second shows about ten frames, not one per update.
     const long long before = player->framesShown();
     for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         run.app().Frame(0.02);
     }
     EXPECT_NEAR(static_cast<double>(player->framesShown() - before), 10.0, 1.0);
