@@ -10,6 +10,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/ScratchFolder.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -157,6 +158,7 @@ TEST_F(HttpRemoteConfigTest, ABrokenAnswerKeepsThePreviousGoodDocument) {
         {"{}", 500, {false, false, 500}},
         {"{}", 404, {false, false, 404}},
     };
+    test_support::ExpectErrorLog("the server's answer is not a JSON object");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         m_server.Serve(c.body, "\"broken\"", c.status);

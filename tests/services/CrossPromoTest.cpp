@@ -12,6 +12,7 @@
 #include "services/PromoVideoCache.h"
 #include "services/PromoRun.h"
 #include "support/ClipWriter.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx::test_support {
 namespace {
@@ -240,6 +241,7 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
     EXPECT_EQ(server.Hits("/v/low.mp4") + server.Hits("/v/video-only.mp4"), 0);
 
     // No muxed MP4: an exception entry in the log, nothing shown.
+    test_support::ExpectErrorLog("No supported streams in youtube video 'audioOnly'");
     run.Start(PromoRemote({{0, Entry("Site", "com.site", "audioOnly", true)}}));
     StreamListResult audio;
     audio.ok = true;
@@ -253,6 +255,7 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
 // ---- the loader ---------------------------------------------------------------------------
 
 TEST(CrossPromoLoaderTest, WalksOnceSkipsCachedFilesSharesNamesAndDestroysItself) {
+    test_support::ExpectErrorLog("Exception: unknown video");
     ClipServer server;
     PromoRun run(true, false);
     std::ofstream(run.DataDir() / "cached.mp4", std::ios::binary) << "old bytes";

@@ -3,12 +3,14 @@
 #include <chrono>
 
 #include "engine/App.h"
+#include "engine/Assert.h"
 #include "engine/GameObject.h"
 #include "engine/physics/BodyBuilder.h"
 #include "engine/physics/BulletConversions.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ContactEvents.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -124,6 +126,12 @@ void PhysicsModule::OnSceneLoaded(int) {
 }
 
 void PhysicsModule::OnComponentEnabled(Component& c) {
+    // Bullet's world is being walked for callbacks: a body or collider must come in a later
+    // frame (or from Update), not from inside a contact callback.
+    VX_ASSERT(!m_parts->contacts.dispatching() ||
+                  !(dynamic_cast<Collider*>(&c) || dynamic_cast<Rigidbody*>(&c) || dynamic_cast<Joint*>(&c)),
+              "a physics component was added or enabled during contact dispatch on '" + c.gameObject().Path() +
+                  "'");
     m_parts->scene.Add(c);
 }
 void PhysicsModule::OnComponentDisabled(Component& c) {
