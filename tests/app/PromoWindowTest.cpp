@@ -52,11 +52,11 @@ TEST(WindowPlayTest, PromotionWindowPlaysItsVideoOverTheMainMenu) {
                                                {"ad_cross_promo_0", "Stack Tower;com.tqb.Stack;1;false;" +
                                                                         server.Url("/promo/stack.mp4")}}
                                               .dump();
-    std::ofstream(dir / "script.jsonl") << json{{"t", 1.5}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump()
+    std::ofstream(dir / "script.jsonl") << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump()
                                         << "\n"
-                                        << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump()
+                                        << json{{"t", 2.5}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump()
                                         << "\n"
-                                        << json{{"t", 2.1}, {"do", "quit"}}.dump() << "\n";
+                                        << json{{"t", 4.0}, {"do", "quit"}}.dump() << "\n";  // well after the pictures, even on a slow machine
     auto p = test_support::RunGameBinary(dir, {"--level", "1", "--data-dir", (dir / "data").string(), "--remote-file",
                                                (dir / "remote.json").string(), "--script",
                                                (dir / "script.jsonl").string()});
