@@ -246,6 +246,8 @@ void RenderModule::OnPhysicsStep(float) {
         record.current = PoseOf(*t);
         record.version = t->worldVersion();
         record.still = false;
+        Rigidbody* body = go.GetComponentInParent<Rigidbody>();
+        record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
     }
 }
 
