@@ -1,8 +1,8 @@
 #include "app/GameWiring.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/ScriptedDeviceClock.h"
 #include "core/SaveData.h"
@@ -16,32 +16,52 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/ui/UiModule.h"
 #include "platform/AppSettings.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/FfmpegVideoPlayer.h"
 #include "platform/HttpRemoteConfig.h"
 #include "platform/LaunchFlags.h"
 #include "platform/LocalTime.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
+#include "platform/StreamResolver.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
-#include "platform/XdgLinkOpener.h"
-#include "platform/YtDlpStreamResolver.h"
 #include "services/AnalyticsInstall.h"
 #include "services/HouseVideoAds.h"
+
+// The browser build keeps the saved data in the page's storage, talks HTTP through fetch(),
+// plays videos in the page's <video> element and opens links in a new tab; the desktop's SQLite
+// file, libcurl, FFmpeg, yt-dlp and xdg-open are not there.
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/BrowserKeyValueStore.h"
+#include "platform/web/BrowserLinkOpener.h"
+#include "platform/web/BrowserVideoPlayer.h"
+#include "platform/web/FetchHttpClient.h"
+#else
+#include "platform/CurlHttpClient.h"
+#include "platform/FfmpegVideoPlayer.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "platform/XdgLinkOpener.h"
+#include "platform/YtDlpStreamResolver.h"
+#endif
 
 namespace vx {
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
+    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
+#else
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path& dataDir, std::string* error) {
+    return SqliteKeyValueStore::Open(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+#endif
+
 // A stored float as the trace shows it: the shortest decimal that reads back as the same float.
 double TraceFloat(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    double shortest = 0;
-    std::from_chars(text, end, shortest);
-    return shortest;
+    return std::strtod(ShortestDecimal(value).c_str(), nullptr);
 }
 
 OrderedJson TraceValue(const StoreValue& value) {
@@ -114,7 +134,7 @@ bool GameWiring::WireSettings() {
 
 bool GameWiring::WireStore() {
     std::string error;
-    auto store = SqliteKeyValueStore::Open(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName, &error);
+    auto store = OpenDeviceStore(m_options.dataDir, &error);
     if (!store) {
         Debug::LogError("Cannot open the saved data: " + error);
         return false;
@@ -160,7 +180,7 @@ bool GameWiring::WireClocks() {
 
 void GameWiring::WireNetwork() {
     auto* settings = Services::Get<AppSettings>();
-    HttpClient* http = Services::Set<HttpClient>(std::make_unique<CurlHttpClient>());
+    HttpClient* http = Services::Set<HttpClient>(MakeHttpClient());
     const std::string url = settings->GetString("/remote_config/url");
     auto* remote = Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
     if (!m_options.remoteFile.empty()) {
@@ -174,6 +194,12 @@ void GameWiring::WireNetwork() {
 }
 
 void GameWiring::WireVideo() {
+#if defined(__EMSCRIPTEN__)
+    // A page has no video-site resolver: the cross promotion skips such entries, one log line each.
+    Services::Set<VideoPlayerService>(std::make_unique<BrowserVideoPlayer>());
+    Debug::Log("Cross promotion: the browser has no video-site resolver; video-site promotions are skipped");
+    Services::Set<LinkOpener>(std::make_unique<BrowserLinkOpener>());
+#else
     auto* settings = Services::Get<AppSettings>();
     // Headless runs decode promotion videos too (their size and frames are real); only a window
     // uploads them to the GPU.
@@ -189,6 +215,7 @@ void GameWiring::WireVideo() {
     if (!m_app.config().headless)
         Services::Set<LinkOpener>(
             std::make_unique<XdgLinkOpener>(settings->GetString("/link_opener/executable", "xdg-open")));
+#endif
 }
 
 void GameWiring::WireModules() {
