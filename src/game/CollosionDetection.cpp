@@ -65,15 +65,16 @@ void CollosionDetection::Dust(const Vec3& at, float speed) {
     auto* dust = puff->AddComponent<ParticleEmitter>();
     dust->m_burst = static_cast<int>(std::clamp(speed * 2.0f, 10.0f, 24.0f));
     dust->m_lifetime = 0.55f;
-    dust->m_speed = std::clamp(speed * 0.35f, 1.5f, 3.5f);
+    // Puffs thrown out low and to the sides, where the figure hit, thinning as they spread.
+    dust->m_speed = std::clamp(speed * 0.5f, 2.5f, 5.0f);
     dust->m_direction = Vec3(0, 1, 0);
-    dust->m_spread = 80.0f;
-    dust->m_gravity = 2.0f;
-    dust->m_drag = 3.0f;
-    dust->m_size = 0.12f;
-    dust->m_endSize = 0.38f;
-    dust->m_box = Vec3(0.5f, 0.05f, 0.5f);
-    dust->m_colors = {Color(0.92f, 0.88f, 0.8f, 0.7f), Color(0.85f, 0.8f, 0.72f, 0.6f)};
+    dust->m_spread = 85.0f;
+    dust->m_gravity = 1.0f;
+    dust->m_drag = 4.0f;
+    dust->m_size = 0.1f;
+    dust->m_endSize = 0.3f;
+    dust->m_box = Vec3(0.6f, 0.05f, 0.6f);
+    dust->m_colors = {Color{0.95f, 0.92f, 0.86f, 0.5f}, Color{0.88f, 0.84f, 0.76f, 0.4f}};
     CurrentWorld().Awaken(*puff);
     CurrentWorld().Destroy(puff, dust->m_lifetime * 1.3f);
 }
