@@ -1,4 +1,5 @@
 #include "engine/App.h"
+#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <fstream>
@@ -73,18 +74,19 @@ std::string App::activeSceneName() const {
 
 bool App::ReadSceneList(std::string* error) {
     auto file = m_config.contentDir / "scenes" / "index.json";
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = "scenes/index.json: cannot open the scene list";
         return false;
     }
-    Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        *error = std::string("scenes/index.json: not valid JSON: ") + e.what();
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string reason;
+    std::optional<Json> parsed = ParseJson(text, &reason);
+    if (!parsed) {
+        *error = "scenes/index.json: not valid JSON: " + reason;
         return false;
     }
+    Json doc = std::move(*parsed);
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty()) {
         *error = "scenes/index.json: expected {\"scenes\": [\"Boot.json\", ...]} with at least one scene";
         return false;
@@ -102,6 +104,14 @@ bool App::ReadSceneList(std::string* error) {
                                                                        : std::filesystem::path(entry.file).stem().string();
         } else {
             *error = "scenes/index.json: scene " + std::to_string(i) + ": expected a file name";
+            return false;
+        }
+        // Scene files live in the scenes folder or below it; nothing outside the content is read.
+        const std::filesystem::path relative = std::filesystem::path(entry.file).lexically_normal();
+        if (entry.file.empty() || relative.is_absolute() || relative.has_root_name() || relative.empty() ||
+            *relative.begin() == "..") {
+            *error = "scenes/index.json: scene " + std::to_string(i) + ": '" + entry.file +
+                     "' is not a file in the scenes folder";
             return false;
         }
         m_scenes.push_back(std::move(entry));

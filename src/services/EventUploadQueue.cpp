@@ -9,8 +9,10 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "platform/AtomicFile.h"
+#include "platform/SecureUrl.h"
 
 namespace vx {
 
@@ -43,6 +45,11 @@ EventUploadQueue::EventUploadQueue(std::filesystem::path file, HttpClient* http,
       m_http(http),
       m_options(std::move(options)),
       m_alive(std::make_shared<EventUploadQueue*>(this)) {
+    if (!m_options.endpoint.empty() && !IsSecureOrLoopbackUrl(m_options.endpoint)) {
+        // Events are personal: they go out encrypted or not at all (they stay queued on disk).
+        Debug::LogError(m_options.serviceName + ": the upload endpoint is not an https:// address; events are not sent");
+        m_options.endpoint.clear();
+    }
     Load();
 }
 
@@ -56,13 +63,13 @@ void EventUploadQueue::Load() {
     size_t broken = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
-        auto parsed = nlohmann::ordered_json::parse(line, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        std::optional<nlohmann::ordered_json> parsed = ParseOrderedJson(line);
+        if (!parsed || !parsed->is_object()) {
             ++broken;
             continue;
         }
         // Left by an earlier run: due for upload at once.
-        m_records.push_back({parsed.dump(), -std::numeric_limits<double>::infinity()});
+        m_records.push_back({parsed->dump(), -std::numeric_limits<double>::infinity()});
     }
     if (broken > 0) {
         Debug::LogWarning(m_options.serviceName + ": " + std::to_string(broken) + " unreadable line(s) in " +

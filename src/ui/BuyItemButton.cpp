@@ -1,4 +1,5 @@
 #include "ui/BuyItemButton.h"
+#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <fstream>
@@ -82,8 +83,9 @@ std::shared_ptr<const Sprite> DrawSkinFigure(const std::string& path, std::strin
         *error = "cannot open the file";
         return nullptr;
     }
-    const Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Json doc = ParseJson(text).value_or(Json());
+    if (!doc.is_object()) {
         *error = "not a JSON object";
         return nullptr;
     }

@@ -196,6 +196,59 @@ TEST(GameBinaryTest, BrokenScriptEndsWithExitCodeOne) {
     EXPECT_NE(p.err.find("script.jsonl:1: unknown command 'dance'"), std::string::npos) << p.err;
 }
 
+TEST(GameBinaryTest, ANumberBeyondADoubleInAnyFileEndsTheRunWithTheFileNamed) {
+    struct Case {
+        const char* file;  // below the content folder, or the script beside it
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"config/app.json", R"({"development_build": false, "window": {"width": 1e400}})",
+         "app.json: not valid JSON: number out of range: '1e400'"},
+        {"scenes/index.json", R"({"scenes": ["Empty.json"], "version": -1e400})",
+         "scenes/index.json: not valid JSON: number out of range: '-1e400'"},
+        {"scenes/Empty.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+         "scenes/Empty.json: not valid JSON: number out of range: '1e400'"},
+        {"script.jsonl", R"({"t": 1e400, "do": "quit"})", "script.jsonl:1: not valid JSON: number out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const std::string file = c.file;
+        std::vector<std::string> args = {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                         (folder.Path() / "data").string(), "--max-seconds", "1"};
+        if (file == "script.jsonl") {
+            std::ofstream(folder.Path() / file) << c.text << "\n";
+            args.insert(args.end(), {"--script", (folder.Path() / file).string()});
+        } else {
+            std::ofstream(content / file) << c.text << "\n";
+        }
+        Process p = RunBinary(folder, args);
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find(c.expected), std::string::npos) << p.err;
+        EXPECT_EQ(p.err.find("terminate"), std::string::npos) << p.err;
+    }
+}
+
+TEST(GameBinaryTest, SceneListEntriesThatLeaveTheScenesFolderAreRefused) {
+    for (const char* entry : {"../../outside/Outside.json", "/etc/Outside.json", "sub/../../Outside.json"}) {
+        SCOPED_TRACE(entry);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        std::filesystem::create_directories(folder.Path() / "outside");
+        std::ofstream(folder.Path() / "outside" / "Outside.json") << R"({"objects": []})";
+        std::ofstream(content / "scenes" / "index.json") << Json{{"scenes", {"Empty.json", entry}}}.dump();
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       (folder.Path() / "data").string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find(std::string("scenes/index.json: scene 1: '") + entry +
+                             "' is not a file in the scenes folder"),
+                  std::string::npos)
+            << p.err;
+    }
+}
+
 TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {
     ScratchFolder folder;
     auto trace = folder.Path() / "trace.jsonl";

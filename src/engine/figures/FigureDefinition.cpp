@@ -1,4 +1,5 @@
 #include "engine/figures/FigureDefinition.h"
+#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,12 +229,13 @@ bool ReadJsonFile(const std::string& file, const std::string& shown, Json& out, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        if (error) *error = shown + ": not valid JSON: " + e.what();
+    std::string reason;
+    std::optional<Json> doc = ParseJson(text.str(), &reason);
+    if (!doc) {
+        if (error) *error = shown + ": not valid JSON: " + reason;
         return false;
     }
+    out = std::move(*doc);
     return true;
 }
 
