@@ -90,7 +90,7 @@ std::shared_ptr<const Sprite> DrawSkinFigure(const std::string& path, std::strin
         return nullptr;
     }
     const Json colors = doc.value("colors", Json::object());
-    const Color base = BoneColor(colors, "*", Color(0.88f, 0.88f, 0.88f, 1.0f));
+    const Color base = BoneColor(colors, "*", Color{0.88f, 0.88f, 0.88f, 1.0f});
     auto tex = std::make_shared<UiTexture>(64, 96);
     tex->SetLabel("skin picture of " + path);
     FillRect(*tex, 20, 4, 30, 26, BoneColor(colors, "lowerLegR", base));

@@ -47,6 +47,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
         return fail(std::to_string(spec.channels) + " channels; only mono and stereo sounds are supported");
     if (spec.freq <= 0) return fail("no sample rate");
 
+    if (length == 0) return fail("the file holds no samples");
     std::vector<int16_t> samples;
     if (spec.format == AUDIO_S16SYS) {
         samples.resize(length / sizeof(int16_t));
