@@ -15,11 +15,16 @@
 
 namespace vx::fuzz {
 
-/// The folder of this process, created on first use and removed when the process ends.
+/// The folder of this process, created on first use and removed when the process ends. In memory
+/// (/dev/shm) where there is one: a run writes its input some thousand times a second, and a busy
+/// disk would stall it for seconds (reported as timeouts).
 inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path folder = [] {
         const char* base = std::getenv("VX_FUZZ_SCRATCH");
-        std::filesystem::path path = base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+        std::error_code ec;
+        std::filesystem::path path = base && *base                               ? std::filesystem::path(base)
+                                     : std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                 : std::filesystem::temp_directory_path();
         path /= "vx-fuzz-" + std::to_string(::getpid());
         std::filesystem::create_directories(path);
         spdlog::set_level(spdlog::level::off);

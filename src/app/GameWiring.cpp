@@ -107,7 +107,8 @@ bool GameWiring::WireSettings() {
 
 bool GameWiring::WireStore() {
     std::string error;
-    auto store = SqliteKeyValueStore::Open(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName, &error);
+    auto store = SqliteKeyValueStore::OpenOrStartFresh(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName,
+                                                       &error);
     if (!store) {
         Debug::LogError("Cannot open the saved data: " + error);
         return false;

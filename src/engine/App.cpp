@@ -1,10 +1,10 @@
 #include "engine/App.h"
-#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <fstream>
 
 #include "engine/HeadlessScript.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/ProcessStatic.h"
 #include "engine/Random.h"

@@ -1,7 +1,8 @@
 #include "engine/HeadlessScript.h"
-#include "engine/JsonParse.h"
 
 #include <fstream>
+
+#include "engine/JsonParse.h"
 
 namespace vx {
 

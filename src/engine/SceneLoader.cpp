@@ -1,5 +1,4 @@
 #include "engine/SceneLoader.h"
-#include "engine/JsonParse.h"
 
 #include <fstream>
 #include <map>
@@ -8,6 +7,7 @@
 #include <typeindex>
 
 #include "engine/GameObject.h"
+#include "engine/JsonParse.h"
 #include "engine/Registry.h"
 #include "engine/World.h"
 

@@ -1,7 +1,8 @@
 #include "platform/AppSettings.h"
-#include "engine/JsonParse.h"
 
 #include <fstream>
+
+#include "engine/JsonParse.h"
 
 namespace vx {
 

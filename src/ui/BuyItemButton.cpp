@@ -1,16 +1,18 @@
 #include "ui/BuyItemButton.h"
-#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <fstream>
 
 #include "core/SaveData.h"
 #include "engine/Engine.h"
+#include "engine/JsonParse.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/PlayerController.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Services.h"
 #include "ui/CanvasController.h"
 #include "ui/MenuShop.h"
 
@@ -191,6 +193,8 @@ void BuyItemButton::UpdateButton() {
 }
 
 void BuyItemButton::OnClickBuyItem() {
+    // One purchase is one commit: paid, owned and worn all together, or (killed half way) none.
+    StoreTransaction purchase(Services::Get<KeyValueStore>());
     if (!m_isOpened) {
         const int coins = SaveData::Coins();
         if (coins < m_price) return;
@@ -201,6 +205,7 @@ void BuyItemButton::OnClickBuyItem() {
     if (shop) shop->SetShopMask(m_itemNum);
     if (PlayerController* player = PlayerController::Instance.Get()) player->SetSkin(m_itemNum);
     SaveData::SetSkin(m_itemNum);
+    purchase.Commit();
     if (shop) shop->UpdateData();
 }
 

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/GameMain.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "platform/ScratchFolder.h"
+#include "platform/SqliteKeyValueStore.h"
 #include "support/GameProcess.h"
 #include "support/TraceReader.h"
 
@@ -246,6 +250,51 @@ TEST(GameBinaryTest, SceneListEntriesThatLeaveTheScenesFolderAreRefused) {
                              "' is not a file in the scenes folder"),
                   std::string::npos)
             << p.err;
+    }
+}
+
+TEST(GameBinaryTest, AnUnusableSaveFileIsKeptAsideAndTheGameStartsOnAFreshOne) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const std::filesystem::path& file) { std::ofstream(file) << std::string(5000, 'x'); },
+         "file is not a database"},
+        {"newer layout",
+         [](const std::filesystem::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE kv2(a); PRAGMA user_version=9;", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "written by a newer version of the game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const auto data = folder.Path() / "data";
+        std::filesystem::create_directories(data);
+        const auto save = data / "save.db";
+        c.write(save);
+        const std::string before = ReadWholeFile(save);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 0) << p.err;
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            if (entry.path().filename().string().starts_with("save.db.damaged-")) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(kept[0]), before) << "the old file is kept byte for byte";
+        EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("kept as '" + kept[0].string() + "'"), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("fresh save file '" + save.string() + "'"), std::string::npos) << p.err;
+        std::string error;
+        auto fresh = SqliteKeyValueStore::Open(save, &error);
+        EXPECT_NE(fresh, nullptr) << error;
     }
 }
 

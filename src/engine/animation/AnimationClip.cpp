@@ -1,5 +1,4 @@
 #include "engine/animation/AnimationClip.h"
-#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/JsonParse.h"
 #include "engine/SceneLoader.h"
 
 namespace vx {

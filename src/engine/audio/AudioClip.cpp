@@ -2,11 +2,47 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
 namespace vx {
+namespace {
+
+// Largest sound file read, in bytes (the longest shipped sound is a few seconds).
+constexpr size_t c_maxWavBytes = 64u << 20;
+
+uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+void WriteLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// SDL allocates what a chunk's size claims before it reads the chunk, so a damaged header
+// (a data chunk of 4 GB in a file of 200 bytes) would ask for gigabytes. Every size is cut to
+// what the file holds before SDL sees it; a file cut short still plays what it has.
+void CutChunkSizesToTheFile(std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return;
+    WriteLe32(bytes, 4, std::min<uint32_t>(ReadLe32(bytes, 4), static_cast<uint32_t>(bytes.size() - 8)));
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const size_t room = bytes.size() - at - 8;
+        uint32_t size = ReadLe32(bytes, at + 4);
+        if (size > room) {
+            size = static_cast<uint32_t>(room);
+            WriteLe32(bytes, at + 4, size);
+        }
+        at += 8 + size + (size & 1u);
+    }
+}
+
+}  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
     : m_name(std::move(name)), m_sampleRate(sampleRate), m_channels(channels), m_samples(std::move(samples)) {
@@ -30,8 +66,19 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
         if (error) *error = file.filename().string() + ": " + why;
         return nullptr;
     };
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-    if (!rw) return fail("cannot open the file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot open the file");
+    std::vector<uint8_t> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (fileSize < 0 || static_cast<uint64_t>(fileSize) > c_maxWavBytes)
+        return fail("larger than " + std::to_string(c_maxWavBytes >> 20) + " MB");
+    bytes.resize(static_cast<size_t>(fileSize));
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), fileSize)) return fail("cannot read the file");
+    CutChunkSizesToTheFile(bytes);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return fail(std::string("cannot read the file: ") + SDL_GetError());
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
