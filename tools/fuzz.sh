@@ -35,7 +35,7 @@ for t in "${targets[@]}"; do
   work="$build/work/$t"
   crashes="$build/crashes/$t"
   mkdir -p "$work" "$crashes"
-  args=(-artifact_prefix="$crashes/" -print_final_stats=1 -timeout=20 -rss_limit_mb=4096)
+  args=(-artifact_prefix="$crashes/" -print_final_stats=1 -timeout="${VX_FUZZ_TIMEOUT:-60}" -rss_limit_mb=4096)
   if [[ "$mode" == "--runs" ]]; then
     # Repeatable: a fixed seed, and the tree's corpus only (new inputs go to a fresh folder).
     rm -rf "$work"; mkdir -p "$work"

@@ -298,6 +298,37 @@ TEST(GameBinaryTest, AnUnusableSaveFileIsKeptAsideAndTheGameStartsOnAFreshOne) {
     }
 }
 
+TEST(GameBinaryTest, AClockRunStampsEventsWithTheRealUtcMomentOfItsLocalTime) {
+    // Noon on 23 December in each zone is this moment in UTC.
+    struct Case {
+        const char* tz;
+        const char* utc;
+        double epochSeconds;
+    };
+    const Case cases[] = {{"UTC", "2026-12-23T12:00:00", 1798027200.0},
+                          {"Asia/Tokyo", "2026-12-23T03:00:00", 1797994800.0},
+                          {"America/New_York", "2026-12-23T17:00:00", 1798045200.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ScratchFolder folder;
+        const auto data = folder.Path() / "data";
+        Process p = RunGameBinary(folder.Path(),
+                                  {"--headless", "--quiet", "--data-dir", data.string(), "--clock",
+                                   "2026-12-23T12:00:00", "--max-seconds", "1"},
+                                  {std::string("TZ=") + c.tz});
+        ASSERT_EQ(p.exitCode, 0) << p.err;
+        std::ifstream events(data / "analytics_events.jsonl");
+        std::string line;
+        ASSERT_TRUE(std::getline(events, line)) << "no event in the events file";
+        const Json event = Json::parse(line);
+        EXPECT_TRUE(event["time"].get<std::string>().starts_with(c.utc)) << event["time"];
+        double stamp = 0;
+        for (const Json& param : event["params"])
+            if (param[0] == "event_timestamp") stamp = param[1].get<double>();
+        EXPECT_EQ(stamp, c.epochSeconds);
+    }
+}
+
 TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {
     ScratchFolder folder;
     auto trace = folder.Path() / "trace.jsonl";

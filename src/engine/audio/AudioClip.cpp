@@ -112,9 +112,10 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
         if (SDL_ConvertAudio(&cvt) < 0)
             return fail(std::string("cannot convert the samples: ") + SDL_GetError());
         samples.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-        std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
+        if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
     }
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(spec.channels));
+    if (samples.empty()) return fail("the file holds no samples");
     return std::make_shared<const AudioClip>(file.stem().string(), spec.freq, spec.channels,
                                              std::move(samples));
 }
