@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests, and runs every test through ctest.
+# Installs what is missing, builds the game, its tests and its web build, and runs every test
+# through ctest.
 # Window tests need a display: without one, a virtual display (Xvfb) is started for the run.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,6 +11,13 @@ preset=debug
 [[ "${CI:-}" == "true" ]] && preset=ci
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --parallel "$(nproc)"
+# The web build, for the test that plays it in headless Chromium (VX_SKIP_WEB=1 leaves it out;
+# that test is then skipped).
+if [[ "${VX_SKIP_WEB:-}" != "1" ]]; then
+  start=$(date +%s)
+  ./web.sh --build-only
+  echo "The web build took $(($(date +%s) - start)) s"
+fi
 
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -18,6 +18,11 @@ if [[ "${1:-}" == "--tests" ]]; then
   # The fuzz targets (fuzz/, run briefly by ./test.sh) are built with clang and libFuzzer.
   packages+=(clang-14 libclang-rt-14-dev)
 fi
+# The web build: Emscripten (its optimiser needs node-acorn), the fonts it packs; headless
+# Chromium and a DevTools client for its tests and measurements.
+if [[ "${1:-}" == "--web" || "${VX_WEB:-}" == "1" ]]; then
+  packages+=(emscripten node-acorn chromium python3-websocket fonts-dejavu-core dpkg-dev)
+fi
 # The measurements (tools/measure.sh) read peak memory from GNU time, on a virtual display.
 if [[ "${1:-}" == "--measure" ]]; then
   packages+=(time xvfb xauth libgl1-mesa-dri)

@@ -8,6 +8,8 @@
 #   memory       peak memory (maximum resident set size, from GNU time -v) of one run through
 #                levels 1 and 2, played by their recorded solutions (content/solutions/) with
 #                "next level" pressed on level 1's completion menu
+#   CPU          CPU time (user + system, from GNU time -v) per frame of that same windowed run:
+#                the run's CPU seconds over the frames it counted (the last trace line's "frame")
 #   draw calls   draw calls per frame (min / avg / max) on each level, from the line the renderer
 #                logs when a scene goes: "Draw calls per frame in scene 'Level1': ..."
 #
@@ -120,6 +122,8 @@ fi
 peak_kb=$(awk -F': *' '/Maximum resident set size/ {print $2}' "$two/time.txt")
 wall=$(sed -n 's/.*Elapsed (wall clock).*: //p' "$two/time.txt")
 completed=$(grep -c '"name":"level_completed"' "$two/trace.jsonl" || true)
+cpu_s=$(awk -F': *' '/User time|System time/ {s += $2} END {print s}' "$two/time.txt")
+frames=$(tail -1 "$two/trace.jsonl" | grep -o '"frame":[0-9]*' | grep -o '[0-9]*$')
 
 three="$work/level3"
 mkdir -p "$three"
@@ -134,5 +138,6 @@ echo "  logged by the game: $(stats "${inside[@]}") (the process's start is know
 echo "  seen from outside:  $(stats "${outside[@]}")"
 echo "memory, one windowed run through levels 1 and 2 ($completed levels completed, $wall wall clock):"
 echo "  peak resident set: $((peak_kb / 1024)) MiB ($peak_kb kB)"
+echo "CPU per frame of that run: $(awk -v c="$cpu_s" -v f="$frames" 'BEGIN {printf "%.2f ms (%.2f s over %d frames)", 1000 * c / f, c, f}')"
 echo "draw calls per frame:"
 cat "$two/trace.jsonl" "$three/trace.jsonl" | grep -o "Draw calls per frame in scene 'Level[^\"]*" | sed 's/^/  /'

@@ -1,7 +1,8 @@
 #include "app/GameWiring.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/ScriptedDeviceClock.h"
 #include "core/SaveData.h"
@@ -15,29 +16,52 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/ui/UiModule.h"
 #include "platform/AppSettings.h"
-#include "platform/CurlHttpClient.h"
 #include "platform/HttpRemoteConfig.h"
 #include "platform/LaunchFlags.h"
 #include "platform/LocalTime.h"
+#include "platform/NumberText.h"
 #include "platform/Services.h"
-#include "platform/SqliteKeyValueStore.h"
+#include "platform/StreamResolver.h"
 #include "platform/SystemDeviceClock.h"
 #include "platform/TrustedClock.h"
 #include "services/AnalyticsInstall.h"
 #include "services/HouseVideoAds.h"
 
+// The browser build keeps the saved data in the page's storage, talks HTTP through fetch(),
+// plays videos in the page's <video> element and opens links in a new tab; the desktop's SQLite
+// file, libcurl, FFmpeg, yt-dlp and xdg-open are not there.
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/BrowserKeyValueStore.h"
+#include "platform/web/BrowserLinkOpener.h"
+#include "platform/web/BrowserVideoPlayer.h"
+#include "platform/web/FetchHttpClient.h"
+#else
+#include "platform/CurlHttpClient.h"
+#include "platform/FfmpegVideoPlayer.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "platform/XdgLinkOpener.h"
+#include "platform/YtDlpStreamResolver.h"
+#endif
+
 namespace vx {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
+    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
+#else
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path& dataDir, std::string* error) {
+    return SqliteKeyValueStore::OpenOrStartFresh(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
+}
+std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+#endif
 
 // A stored float as the trace shows it: the shortest decimal that reads back as the same float.
 double TraceFloat(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    double shortest = 0;
-    std::from_chars(text, end, shortest);
-    return shortest;
+    return std::strtod(ShortestDecimal(value).c_str(), nullptr);
 }
 
 OrderedJson TraceValue(const StoreValue& value) {
@@ -46,16 +70,18 @@ OrderedJson TraceValue(const StoreValue& value) {
     return std::get<std::string>(value);
 }
 
-// Pumps the HTTP client and the remote configuration, steps the headless device clock, and saves
+// Pumps the HTTP client, the stream resolver and the remote configuration, steps the headless device clock, and saves
 // the trusted clock when the run ends or pauses.
 class ServicePump final : public EngineModule {
 public:
-    ServicePump(HttpClient* http, RemoteConfig* remote, ScriptedDeviceClock* clock, TrustedClock* trusted)
-        : m_http(http), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
+    ServicePump(HttpClient* http, StreamResolver* resolver, RemoteConfig* remote, ScriptedDeviceClock* clock,
+                TrustedClock* trusted)
+        : m_http(http), m_resolver(resolver), m_remote(remote), m_clock(clock), m_trusted(trusted) {}
 
     void OnFrameBegin() override {
         if (m_clock) m_clock->FollowRealTime(Time::realtimeSinceStartup());
         if (m_http) m_http->Pump();
+        if (m_resolver) m_resolver->Pump();
         if (m_remote) m_remote->Pump();
     }
     void OnQuit() override {
@@ -64,6 +90,7 @@ public:
 
 private:
     HttpClient* m_http;
+    StreamResolver* m_resolver;
     RemoteConfig* m_remote;
     ScriptedDeviceClock* m_clock;
     TrustedClock* m_trusted;
@@ -107,8 +134,7 @@ bool GameWiring::WireSettings() {
 
 bool GameWiring::WireStore() {
     std::string error;
-    auto store = SqliteKeyValueStore::OpenOrStartFresh(m_options.dataDir / SqliteKeyValueStore::c_defaultFileName,
-                                                       &error);
+    auto store = OpenDeviceStore(m_options.dataDir, &error);
     if (!store) {
         Debug::LogError("Cannot open the saved data: " + error);
         return false;
@@ -154,7 +180,7 @@ bool GameWiring::WireClocks() {
 
 void GameWiring::WireNetwork() {
     auto* settings = Services::Get<AppSettings>();
-    HttpClient* http = Services::Set<HttpClient>(std::make_unique<CurlHttpClient>());
+    HttpClient* http = Services::Set<HttpClient>(MakeHttpClient());
     const std::string url = settings->GetString("/remote_config/url");
     auto* remote = Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
     if (!m_options.remoteFile.empty()) {
@@ -164,10 +190,37 @@ void GameWiring::WireNetwork() {
     } else {
         remote->Fetch();
     }
+    WireVideo();
+}
+
+void GameWiring::WireVideo() {
+#if defined(__EMSCRIPTEN__)
+    // A page has no video-site resolver: the cross promotion skips such entries, one log line each.
+    Services::Set<VideoPlayerService>(std::make_unique<BrowserVideoPlayer>());
+    Debug::Log("Cross promotion: the browser has no video-site resolver; video-site promotions are skipped");
+    Services::Set<LinkOpener>(std::make_unique<BrowserLinkOpener>());
+#else
+    auto* settings = Services::Get<AppSettings>();
+    // Headless runs decode promotion videos too (their size and frames are real); only a window
+    // uploads them to the GPU.
+    Services::Set<VideoPlayerService>(std::make_unique<FfmpegVideoPlayer>());
+    YtDlpStreamResolver::Options resolver;
+    resolver.executable = settings->GetString("/cross_promo/resolver/executable", "yt-dlp");
+    resolver.watchPrefix = settings->GetString("/cross_promo/watch_link", resolver.watchPrefix);
+    resolver.limits.timeoutSeconds = settings->GetDouble("/cross_promo/resolver/timeout_seconds", 60.0);
+    resolver.limits.maxOutputBytes =
+        static_cast<size_t>(std::max(1.0, settings->GetDouble("/cross_promo/resolver/max_output_bytes", 16 << 20)));
+    Services::Set<StreamResolver>(std::make_unique<YtDlpStreamResolver>(std::move(resolver)));
+    // Headless runs open nothing; the trace still shows every link handed over.
+    if (!m_app.config().headless)
+        Services::Set<LinkOpener>(
+            std::make_unique<XdgLinkOpener>(settings->GetString("/link_opener/executable", "xdg-open")));
+#endif
 }
 
 void GameWiring::WireModules() {
-    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<RemoteConfig>(),
+    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<StreamResolver>(),
+                                                  Services::Get<RemoteConfig>(),
                                                   dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()),
                                                   Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());

@@ -30,6 +30,7 @@ private:
     bool WireStore();
     bool WireClocks();
     void WireNetwork();
+    void WireVideo();
     void WireModules();
 
     App& m_app;

@@ -1,12 +1,12 @@
 #include "engine/Engine.h"
 
-#include <cassert>
+#include "engine/Assert.h"
 
 namespace vx {
 
 World& CurrentWorld() {
     App* app = App::Current();
-    assert(app && "no app is running");
+    VX_ASSERT(app, "no app is running");
     return app->world();
 }
 

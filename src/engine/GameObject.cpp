@@ -1,8 +1,8 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/Assert.h"
 #include "engine/World.h"
 
 namespace vx {
@@ -67,7 +67,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 void GameObject::Reparent(GameObject* newParent) {
     if (newParent == m_parent) return;
     for (GameObject* p = newParent; p; p = p->m_parent) {
-        assert(p != this && "an object cannot become its own descendant");
+        VX_ASSERT(p != this, "an object cannot become its own descendant");
         if (p == this) return;
     }
     std::unique_ptr<GameObject> self;

@@ -3,10 +3,10 @@
 // destroyed (by `Destroy` or by the unload of its scene). Every static `Instance` and every
 // cross-frame reference in game code is a Ref; game code never keeps a raw pointer across frames.
 
-#include <cassert>
 #include <memory>
 #include <type_traits>
 
+#include "engine/Assert.h"
 #include "engine/Object.h"
 
 namespace vx {
@@ -29,7 +29,7 @@ public:
     T* Get() const { return (m_token && m_token->target) ? m_ptr : nullptr; }
     T* operator->() const {
         T* p = Get();
-        assert(p && "Ref used after its target was destroyed");
+        VX_ASSERT(p, "Ref used after its target was destroyed");
         return p;
     }
     T& operator*() const { return *operator->(); }

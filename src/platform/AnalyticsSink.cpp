@@ -1,7 +1,8 @@
 #include "platform/AnalyticsSink.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/NumberText.h"
 
 namespace vx {
 
@@ -10,15 +11,12 @@ namespace {
 std::string DoubleText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char text[64];
     // Whole numbers print without a fraction or an exponent while they are exact.
     if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-        auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 0);
-        std::string out(text, end);
+        std::string out = WholeDecimal(value);
         return out == "-0" ? "0" : out;
     }
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    std::string out(text, end);
+    std::string out = ShortestDecimal(value);
     for (char& c : out)
         if (c == 'e') c = 'E';
     return out;

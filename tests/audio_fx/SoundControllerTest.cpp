@@ -7,6 +7,7 @@
 
 #include "audio_fx/SoundsMan.h"
 #include "engine/audio/AudioTestRun.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -135,6 +136,7 @@ TEST_F(SoundControllerTest, SetFalseAllowsTheNextLanding) {
 TEST(SoundControllerSceneTest, AMissingSourceIsReportedWithTheObjectAndField) {
     Json scene = {
         {"objects", {{{"name", "Figure Sounds"}, {"components", {{{"type", "SoundController"}}}}}}}};
+    test_support::ExpectErrorLog("SoundController on 'Figure Sounds': m_");
     AudioTestRun run(std::vector<Json>{scene});
     LogCapture::StartRecording();
     ASSERT_TRUE(run.Start());

@@ -4,6 +4,7 @@
 
 #include "core/ProfileFixture.h"
 #include "platform/AppSettings.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -56,6 +57,7 @@ TEST_F(CoreToolsConfigTest, MalformedKeysAreReportedWithoutShowingTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.uuid << " / " << c.store);
+        if (c.malformed > 0) test_support::ExpectErrorLog("App settings: identifiers/");
         auto lines = Check({{"AppMetricaID", c.uuid}, {"AppID_IOS", c.store}}, c.malformed);
         EXPECT_EQ(lines.size(), static_cast<size_t>(c.malformed));
         for (const std::string& line : lines) {

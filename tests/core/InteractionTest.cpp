@@ -9,6 +9,7 @@
 #include "core/SaveData.h"
 #include "engine/Log.h"
 #include "platform/HttpRemoteConfig.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -172,6 +173,7 @@ TEST_F(InteractionTest, ScoresAndTemporaryValuesLiveInThisProcessOnly) {
     EXPECT_FALSE(profile.GetTempVar("never").has_value());
 
     // Another kind reads as the default, and says so.
+    test_support::ExpectErrorLog("the temporary value \"ratio\" is not an integer");
     LogCapture::StartRecording();
     EXPECT_EQ(profile.GetTempVarInt("ratio", 7), 7);
     EXPECT_EQ(LogCapture::Recorded().size(), 1u);

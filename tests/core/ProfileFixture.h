@@ -110,6 +110,10 @@ protected:
             [this](const std::string& key, const StoreValue&) { m_writes.push_back(key); });
         m_store = Services::Set<KeyValueStore>(std::move(store));
         Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*m_device, Data()));
+        // The shipped identifiers, so that starting the services reports none as malformed.
+        if (!Services::Get<AppSettings>())
+            Services::Set<AppSettings>(std::make_unique<AppSettings>(nlohmann::json{
+                {"identifiers", {{"AppMetricaID", "5c2d9e3a-7f41-4b8e-9a06-1d3f8c2b7e54"}, {"AppID_IOS", "1499834152"}}}}));
     }
 
     /// Ends the launch: the trusted clock saves, the services go.

@@ -10,6 +10,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/HttpRemoteConfig.h"
 #include "platform/LocalHttpServer.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -122,6 +123,7 @@ TEST_F(RemoteDataTest, AnOfflineLaunchKeepsTheLastDocument) {
 }
 
 TEST_F(RemoteDataTest, ABrokenDocumentOrAWrongKindReadsAsTheDefault) {
+    test_support::ExpectErrorLog("the server's answer is not a JSON object");
     m_server.Serve(R"({"price_skin_start": 150)", "\"broken\"");
     HttpRemoteConfig& remote = LaunchWithRemote(m_server.Url());
     EXPECT_EQ(

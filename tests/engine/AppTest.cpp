@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/TestGame.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx::test_support {
 namespace {
@@ -57,6 +58,7 @@ TEST(AppSceneTest, LoadSceneTakesEffectAtTheEndOfTheFrameAndKeepsPersistentObjec
 }
 
 TEST(AppSceneTest, SceneNumberWithoutASceneIsRefusedWithALogLine) {
+    test_support::ExpectErrorLog("is not in the scene list (2 scenes); staying in this scene");
     for (int index : {-1, 2, 99}) {
         SCOPED_TRACE(index);
         TestGame game(TwoScenes());

@@ -16,6 +16,7 @@
 #include "platform/SqliteKeyValueStore.h"
 #include "support/GameProcess.h"
 #include "support/TraceReader.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx::test_support {
 namespace {
@@ -127,6 +128,7 @@ TEST(HeadlessRunTest, ScriptLineThatCannotBeCarriedOutFailsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.dump());
         ScratchFolder folder;
+        test_support::ExpectErrorLog(c.message);
         RunResult run = RunFixture(folder, {c.line, {{"t", 2.0}, {"do", "quit"}}});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(std::find(run.logs.begin(), run.logs.end(), c.message), run.logs.end())

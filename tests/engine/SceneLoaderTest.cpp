@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TestGame.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx::test_support {
 namespace {
@@ -61,6 +62,8 @@ TEST(SceneLoaderTest, ErrorsNameTheFileTheObjectAndTheField) {
 
 TEST(SceneLoaderTest, BrokenStartSceneFailsTheRunWithTheReason) {
     TestGame game({{"Level", SceneWithComponent({{"type", "NoSuchThing"}})}});
+    test_support::ExpectErrorLog("unknown component type 'NoSuchThing'");
+    test_support::ExpectErrorLog("the start scene could not be loaded");
     LogCapture::StartRecording();
     EXPECT_FALSE(game.app().Start());
     auto lines = LogCapture::Recorded();
@@ -195,6 +198,7 @@ TEST(SceneLoaderTest, BrokenTemplateInstantiatesNothingAndSaysWhy) {
     game.Start();
     std::string error;
     auto tmpl = Template::LoadAsset((game.Content() / "templates/Bad.json").string(), &error);
+    test_support::ExpectErrorLog("cannot instantiate templates/Bad.json");
     ASSERT_TRUE(tmpl) << error;
     LogCapture::StartRecording();
     EXPECT_EQ(Instantiate(*tmpl, Vec3(0), math::Identity()), nullptr);

@@ -10,6 +10,7 @@
 #include "platform/CurlHttpClient.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/ScratchFolder.h"
+#include "support/ErrorLogListener.h"
 #include "support/SpdlogCapture.h"
 
 namespace vx {
@@ -159,6 +160,8 @@ TEST_F(HttpRemoteConfigTest, ABrokenAnswerKeepsThePreviousGoodDocument) {
         {"{}", 404, {false, false, 404}},
         {"{\"price_skin_step\": 1e400}", 200, {false, false, 0}},
     };
+    test_support::ExpectErrorLog("the server's answer is not a JSON object");
+    test_support::ExpectErrorLog("the server's answer is not valid JSON");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         m_server.Serve(c.body, "\"broken\"", c.status);

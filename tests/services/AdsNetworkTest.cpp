@@ -12,6 +12,7 @@
 #include "platform/ScratchFolder.h"
 #include "services/ScriptedVideoAds.h"
 #include "services/ServicesTestApp.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -208,6 +209,7 @@ TEST_F(AdsNetworkTest, ScriptLinesQueueOutcomesInOrderAndTheRunIsBusyWhileAnAdve
     EXPECT_EQ(AdTrace(), (std::vector<std::string>{"rewardedVideo shown", "rewardedVideo skipped",
                                                    "rewardedVideo shown", "rewardedVideo finished"}));
 
+    test_support::ExpectErrorLog("ad: \"result\" must be one of");
     m_run->app().script().Append({{"do", "ad"}, {"result", "later"}});
     m_run->Run(0.05);
     EXPECT_TRUE(m_run->app().Failed());

@@ -13,6 +13,7 @@
 #include "services/FBMan.h"
 #include "services/ServicesTestApp.h"
 #include "services/SocialSdkService.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -133,6 +134,7 @@ TEST_F(AnalyticsTest, EveryEventGoesToTheThreeServicesInOrderWithTheSameParamete
 }
 
 TEST_F(AnalyticsTest, ARepeatedParameterNameSendsNothingAndLogsAnError) {
+    test_support::ExpectErrorLog("the parameter 'day' is given twice");
     InstallFakes();
     Analytics::SendEvent("level_load", "day", 0, "level_number", 2, "day", 1);
 

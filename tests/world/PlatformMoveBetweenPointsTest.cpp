@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "world/WorldScene.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -193,6 +194,7 @@ TEST(PlatformMoveBetweenPointsTest, ABrokenWaypointListIsLoggedAndThePlatformSta
     for (const Case& c : {Case{"one point", {{"MovePoints", {"Points/P0"}}}},
                           Case{"start at the last point", {{"StartPoint", 2}}},
                           Case{"a missing point", {{"MovePoints", {"Points/P0", nullptr}}}}}) {
+        test_support::ExpectErrorLog("PlatformMoveBetweenPoints on 'Platform'");
         SCOPED_TRACE(c.what);
         LogCapture::StartRecording();
         PlatformRun run(c.fields);

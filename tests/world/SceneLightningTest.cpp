@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/render/RenderSettings.h"
 #include "world/WorldScene.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -98,6 +99,7 @@ TEST(SceneLightningTest, TheLoadFlagAppliesThePresetToActionOnceInTheNextFrame) 
 
 TEST(SceneLightningTest, AStartIndexWithoutAPresetIsLoggedAndChangesNothing) {
     WorldScene scene(LightScene({Preset(2, 1)}, 3));
+    test_support::ExpectErrorLog("m_presetLoadOnStart 3 names no preset");
     LogCapture::StartRecording();
     ASSERT_TRUE(scene.Start());
     scene.Steps(1);

@@ -1,8 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,39 +9,6 @@
 #include <mutex>
 
 namespace vx {
-namespace {
-
-// Largest sound file read, in bytes (the longest shipped sound is a few seconds).
-constexpr size_t c_maxWavBytes = 64u << 20;
-
-uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-void WriteLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// SDL allocates what a chunk's size claims before it reads the chunk, so a damaged header
-// (a data chunk of 4 GB in a file of 200 bytes) would ask for gigabytes. Every size is cut to
-// what the file holds before SDL sees it; a file cut short still plays what it has.
-void CutChunkSizesToTheFile(std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return;
-    WriteLe32(bytes, 4, std::min<uint32_t>(ReadLe32(bytes, 4), static_cast<uint32_t>(bytes.size() - 8)));
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const size_t room = bytes.size() - at - 8;
-        uint32_t size = ReadLe32(bytes, at + 4);
-        if (size > room) {
-            size = static_cast<uint32_t>(room);
-            WriteLe32(bytes, at + 4, size);
-        }
-        at += 8 + size + (size & 1u);
-    }
-}
-
-}  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
     : m_name(std::move(name)), m_sampleRate(sampleRate), m_channels(channels), m_samples(std::move(samples)) {
@@ -61,6 +27,37 @@ std::shared_ptr<const AudioClip> AudioClip::Silence(std::string name, double sec
     return std::make_shared<const AudioClip>(std::move(name), sampleRate, 1, std::vector<int16_t>(frames, 0));
 }
 
+namespace {
+
+uint32_t ReadLe(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// One sample of `bits` (8 unsigned; 16, 24, 32 signed; or 32-bit float) as signed 16-bit.
+int16_t ToSixteenBits(const unsigned char* p, int bits, bool isFloat) {
+    if (isFloat) {
+        uint32_t raw = ReadLe(p, 4);
+        float f = 0;
+        std::memcpy(&f, &raw, sizeof f);
+        if (!(f == f)) f = 0;  // NaN is silence
+        f = std::clamp(f, -1.0f, 1.0f);
+        return static_cast<int16_t>(std::lround(f * 32767.0f));
+    }
+    switch (bits) {
+        case 8: return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
+        case 16: return static_cast<int16_t>(ReadLe(p, 2));
+        case 24: return static_cast<int16_t>(ReadLe(p + 1, 2));
+        default: return static_cast<int16_t>(ReadLe(p + 2, 2));
+    }
+}
+
+}  // namespace
+
+// RIFF WAVE with integer PCM (8, 16, 24 or 32 bits) or 32-bit float samples, plain or in the
+// extensible format; chunks other than "fmt " and "data" are skipped.
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
         if (error) *error = file.filename().string() + ": " + why;
@@ -68,56 +65,51 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     };
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail("cannot open the file");
-    std::vector<uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff fileSize = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (fileSize < 0 || static_cast<uint64_t>(fileSize) > c_maxWavBytes)
-        return fail("larger than " + std::to_string(c_maxWavBytes >> 20) + " MB");
-    bytes.resize(static_cast<size_t>(fileSize));
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), fileSize)) return fail("cannot read the file");
-    CutChunkSizesToTheFile(bytes);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return fail(std::string("cannot read the file: ") + SDL_GetError());
-    SDL_AudioSpec spec;
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    // Frees `rw` whatever the outcome.
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
-        return fail(std::string("not a readable WAV file: ") + SDL_GetError());
-    struct Freer {
-        Uint8*& p;
-        ~Freer() { SDL_FreeWAV(p); }
-    } freer{buffer};
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t size = bytes.size();
+    const unsigned char* data = bytes.data();
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return fail("not a readable WAV file: no RIFF WAVE header");
 
-    if (spec.channels != 1 && spec.channels != 2)
-        return fail(std::to_string(spec.channels) + " channels; only mono and stereo sounds are supported");
-    if (spec.freq <= 0) return fail("no sample rate");
-
-    if (length == 0) return fail("the file holds no samples");
-    std::vector<int16_t> samples;
-    if (spec.format == AUDIO_S16SYS) {
-        samples.resize(length / sizeof(int16_t));
-        std::memcpy(samples.data(), buffer, samples.size() * sizeof(int16_t));
-    } else {
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                              spec.freq) < 0)
-            return fail(std::string("unsupported sample format: ") + SDL_GetError());
-        std::vector<Uint8> work(static_cast<size_t>(length) *
-                                static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
-        std::memcpy(work.data(), buffer, length);
-        cvt.buf = work.data();
-        cvt.len = static_cast<int>(length);
-        if (SDL_ConvertAudio(&cvt) < 0)
-            return fail(std::string("cannot convert the samples: ") + SDL_GetError());
-        samples.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-        if (!samples.empty()) std::memcpy(samples.data(), work.data(), samples.size() * sizeof(int16_t));
+    int format = 0, channels = 0, sampleRate = 0, bits = 0;
+    const unsigned char* samples = nullptr;
+    size_t sampleBytes = 0;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const unsigned char* chunk = data + at;
+        const size_t length = ReadLe(chunk + 4, 4);
+        const size_t body = at + 8;
+        const size_t available = std::min(length, size - body);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (available < 16) return fail("not a readable WAV file: short format chunk");
+            format = static_cast<int>(ReadLe(data + body, 2));
+            channels = static_cast<int>(ReadLe(data + body + 2, 2));
+            sampleRate = static_cast<int>(ReadLe(data + body + 4, 4));
+            bits = static_cast<int>(ReadLe(data + body + 14, 2));
+            // The extensible format names the real one in the first two bytes of its sub-format.
+            if (format == 0xFFFE && available >= 26) format = static_cast<int>(ReadLe(data + body + 24, 2));
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            samples = data + body;
+            sampleBytes = available;  // a file cut short keeps what it has
+        }
+        at = body + length + (length & 1);
     }
-    samples.resize(samples.size() - samples.size() % static_cast<size_t>(spec.channels));
-    if (samples.empty()) return fail("the file holds no samples");
-    return std::make_shared<const AudioClip>(file.stem().string(), spec.freq, spec.channels,
-                                             std::move(samples));
+    if (format == 0) return fail("not a readable WAV file: no format chunk");
+    if (!samples) return fail("not a readable WAV file: no data chunk");
+    const bool isFloat = format == 3;
+    if (!((format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (isFloat && bits == 32)))
+        return fail("unsupported sample format (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                    " bits)");
+    if (channels != 1 && channels != 2)
+        return fail(std::to_string(channels) + " channels; only mono and stereo sounds are supported");
+    if (sampleRate <= 0) return fail("no sample rate");
+
+    const size_t step = static_cast<size_t>(bits / 8);
+    const size_t frames = sampleBytes / (step * static_cast<size_t>(channels));
+    std::vector<int16_t> out(frames * static_cast<size_t>(channels));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = ToSixteenBits(samples + i * step, bits, isFloat);
+    return std::make_shared<const AudioClip>(file.stem().string(), sampleRate, channels, std::move(out));
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const std::string& file, std::string* error) {

@@ -1,7 +1,7 @@
 #pragma once
 // A sound asset: 16-bit PCM samples, mono or stereo, held in memory.
 //
-// Clips come from WAV files (any PCM or float WAV that SDL reads; the samples are converted to
+// Clips come from WAV files (8, 16, 24 or 32-bit PCM or 32-bit float; the samples are converted to
 // signed 16-bit at their own rate and channel count) or are made in code from samples. A clip
 // never changes once made, so sources and devices share it through std::shared_ptr<const>.
 

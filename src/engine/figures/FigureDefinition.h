@@ -14,7 +14,7 @@
 //      "sleepLinear": 0.35, "sleepAngular": 0.6,   m/s and rad/s below which a body may sleep
 //      "sleepDelay": 1.0,                    seconds so slow before the figure falls asleep
 //      "jointIterations": 40,                solver iterations of the figure's joints per step
-//      "selfCollision": false,               whether the figure's own parts collide
+//      "selfCollision": true,                whether parts that are not jointed together collide
 //      "rollingFriction": 0.03,              resistance of round parts to rolling on a surface
 //      "inertiaScale": 4},                   the bodies' inertia against their shapes' (>= 1)
 //    "bones": [
@@ -119,10 +119,11 @@ struct FigureBodySettings {
     /// Solver iterations of each joint per step: a launch jerks the pelvis away from the rest
     /// of the figure, and the joints must pull it back within the step.
     int jointIterations = 40;
-    /// Whether parts of the figure that are not jointed together collide with each other. Off
-    /// by default: a fast part's continuous collision sweep would otherwise stop at a
-    /// neighbouring part (the pelvis at a hanging arm) and tear the figure apart at a launch.
-    bool selfCollision = false;
+    /// Whether parts of the figure that are not jointed together collide with each other, so
+    /// that limbs do not fold through each other or through the body (jointed neighbours never
+    /// collide). The physics keeps continuous-collision sweeps off other moving bodies, so a
+    /// launched pelvis is not stopped at its own hanging arm.
+    bool selfCollision = true;
     /// Rolling and spinning friction of the bodies (times the other surface's friction).
     float rollingFriction = 0.03f;
     /// The bodies' inertia as a multiple of what their shapes give: the launch jerks the pelvis

@@ -64,7 +64,10 @@ protected:
 
 private:
     friend class PhysicsModule;
-    friend struct PhysicsInternals;
+    friend class BodyBuilder;
+    friend class PhysicsScene;
+    friend class PhysicsSync;
+    friend class ContactEvents;
 
     ColliderShape m_shape;
     bool m_isTrigger = false;

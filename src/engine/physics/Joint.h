@@ -65,7 +65,10 @@ protected:
 
 private:
     friend class PhysicsModule;
-    friend struct PhysicsInternals;
+    friend class BodyBuilder;
+    friend class PhysicsScene;
+    friend class PhysicsSync;
+    friend class ContactEvents;
 
     Ref<Rigidbody> m_connectedBody;
     Vec3 m_anchor{0.0f};
@@ -102,7 +105,10 @@ public:
     static bool RegisterType();
 
 private:
-    friend struct PhysicsInternals;
+    friend class BodyBuilder;
+    friend class PhysicsScene;
+    friend class PhysicsSync;
+    friend class ContactEvents;
     Vec3 m_swingAxis{0, 1, 0};
     float m_lowTwistLimit = -20.0f;
     float m_highTwistLimit = 70.0f;
@@ -123,7 +129,10 @@ public:
     static bool RegisterType();
 
 private:
-    friend struct PhysicsInternals;
+    friend class BodyBuilder;
+    friend class PhysicsScene;
+    friend class PhysicsSync;
+    friend class ContactEvents;
     bool m_useLimits = false;
     float m_minAngle = -90.0f;
     float m_maxAngle = 90.0f;

@@ -19,16 +19,23 @@
 //
 // Sleeping: a body at rest falls asleep after about two seconds; its contacts are kept as they
 // were, so stay goes on being reported and no exit is sent until it wakes and separates.
+//
+// The work is split by phase: BulletWorld (the Bullet objects and the collision filter),
+// PhysicsScene (the records of the world's physics components), BodyBuilder (shapes, mass,
+// bodies, joints), PhysicsSync (requests in, poses out) and ContactEvents (gather, then
+// dispatch); this module owns them and runs them in order.
 
 #include <cstdint>
 #include <memory>
+
+#include "engine/MathUtil.h"
 
 #include "engine/EngineModule.h"
 #include "engine/World.h"
 
 namespace vx {
 
-struct PhysicsInternals;
+struct RaycastHit;
 
 class PhysicsModule final : public EngineModule, public WorldListener {
 public:
@@ -51,15 +58,29 @@ public:
     void Sync();
     /// Physics steps run so far in this run.
     uint64_t stepCount() const;
+    /// Wall-clock seconds spent inside Bullet's own stepping so far in this run.
+    double bulletSeconds() const;
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
     int bodyCount() const;
     int staticColliderCount() const;
     int jointCount() const;
 
-    PhysicsInternals& internals() { return *m_internals; }
+    /// The nearest hit along a ray of `distance` metres (see Physics::Raycast). Brings the
+    /// simulation up to date first unless a ray cast of the current batch did.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float distance, RaycastHit& hit, int layerMask,
+                 bool hitTriggers);
+    void BeginRaycastBatch();
+    void EndRaycastBatch();
+    /// The settings changed: gravity goes to the bodies; a changed layer matrix drops the pairs
+    /// so that the broadphase finds them again.
+    void OnGravityChanged();
+    void OnLayerMatrixChanged();
+    /// True while contact callbacks are being delivered.
+    bool dispatching() const;
 
 private:
-    std::unique_ptr<PhysicsInternals> m_internals;
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
 };
 
 }  // namespace vx

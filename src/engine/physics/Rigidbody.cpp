@@ -4,8 +4,12 @@
 
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/physics/BulletConversions.h"
 
 namespace vx {
+
+using bt::FromBt;
+using bt::ToBt;
 
 // Scene files may write `interpolate` as true/false or as the mode number.
 template <>
@@ -22,13 +26,6 @@ struct FieldCodec<RigidbodyInterpolation> {
 };
 
 namespace {
-
-btVector3 ToBt(const Vec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
-Vec3 FromBt(const btVector3& v) {
-    return Vec3(v.x(), v.y(), v.z());
-}
 
 const bool s_registered = Rigidbody::RegisterType();
 

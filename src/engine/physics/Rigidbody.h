@@ -182,7 +182,10 @@ public:
 
 private:
     friend class PhysicsModule;
-    friend struct PhysicsInternals;
+    friend class BodyBuilder;
+    friend class PhysicsScene;
+    friend class PhysicsSync;
+    friend class ContactEvents;
 
     float m_mass = 1.0f;
     float m_drag = 0.0f;

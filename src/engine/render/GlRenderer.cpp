@@ -1,6 +1,6 @@
 #include "engine/render/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cstddef>
 #include <cstring>
@@ -127,12 +127,22 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
 }
 
 bool GlRenderer::Init(std::string* error) {
+#if VX_GL_ES
+    // The browser's WebGL 2 context is OpenGL ES 3.0 or better.
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
+        if (error) *error = std::string("WebGL 2 is not available (this context offers ") +
+                            (version ? version : "nothing") + ")";
+        return false;
+    }
+#else
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
         if (error)
             *error = "OpenGL 3.3 is not available (this context offers " +
                      std::to_string(epoxy_gl_version()) + ")";
         return false;
     }
+#endif
     m_meshProgram = GlLinkProgram(c_meshVertex, c_meshFragment, error);
     if (!m_meshProgram) return false;
     m_skyProgram = GlLinkProgram(c_skyVertex, c_skyFragment, error);

@@ -1,14 +1,28 @@
 #include "engine/render/GlUtil.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 namespace vx {
 
 namespace {
 
+// GLSL ES 3.00 reads GLSL 330 core as our shaders use it once the version line is swapped and
+// the fragment stage is given a default precision.
+std::string ForThisGl(const char* source) {
+    std::string text = source;
+#if VX_GL_ES
+    const std::string desktop = "#version 330 core\n";
+    if (text.compare(0, desktop.size(), desktop) == 0)
+        text.replace(0, desktop.size(), "#version 300 es\nprecision highp float;\nprecision highp int;\n");
+#endif
+    return text;
+}
+
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = ForThisGl(source);
+    const char* sources[] = {text.c_str()};
+    glShaderSource(shader, 1, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -33,4 +33,14 @@ RenderTexture::RenderTexture(int width, int height)
     : m_width(std::max(1, width)), m_height(std::max(1, height)), m_id(s_nextRenderTextureId++) {
 }
 
+void RenderTexture::WritePixels(std::vector<uint8_t>& rgba) {
+    if (rgba.size() != static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4) return;
+    if (!m_written) {
+        m_written = std::make_shared<Texture>(m_width, m_height);
+        m_writtenView = m_written;
+    }
+    m_written->mutablePixels().swap(rgba);
+    m_written->Touch();
+}
+
 }  // namespace vx

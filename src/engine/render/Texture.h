@@ -9,7 +9,9 @@
 // `RenderTexture`: an offscreen colour target of a fixed size that a camera draws into instead of
 // the screen (the shop's skin pictures). Its pixels live on the GPU only; once the GL renderer
 // has drawn into it, `glTexture()` names the colour texture so the UI can show it. In runs
-// without a GL renderer it stays 0.
+// without a GL renderer it stays 0. Code may write the pixels instead of a camera (a video
+// player does): `WritePixels` keeps them in memory, and the UI shows them in place of what a
+// camera drew, uploading them only where a GL renderer draws.
 //
 // Main thread only.
 
@@ -59,11 +61,19 @@ public:
     /// Set by the GL renderer.
     void SetGlTexture(unsigned texture) { m_glTexture = texture; }
 
+    /// Takes `rgba` (width x height x 4 bytes, rows bottom to top) as the texture's picture,
+    /// leaving the previous pixels in `rgba`. Pixels of another size are ignored.
+    void WritePixels(std::vector<uint8_t>& rgba);
+    /// The pixels written by code, or null when none were.
+    const std::shared_ptr<const Texture>& writtenPixels() const { return m_writtenView; }
+
 private:
     int m_width;
     int m_height;
     uint64_t m_id;
     unsigned m_glTexture = 0;
+    std::shared_ptr<Texture> m_written;
+    std::shared_ptr<const Texture> m_writtenView;
 };
 
 }  // namespace vx

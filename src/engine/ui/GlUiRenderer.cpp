@@ -2,7 +2,7 @@
 // streaming vertex buffer, a GPU copy of each texture drawn (refreshed when its revision moves
 // on, dropped when the texture is gone), blending on, depth test off.
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <map>
 #include <memory>

@@ -17,6 +17,7 @@ void RawImage::SetRenderTexture(std::shared_ptr<RenderTexture> texture) {
     m_renderTexture = std::move(texture);
     m_renderTextureView.reset();
     m_rendererTexture.reset();
+    m_rendererTextureRevision = 0;
     if (m_renderTexture) m_texture.reset();
 }
 
@@ -34,18 +35,27 @@ void RawImage::SetRendererTexture(std::shared_ptr<const Texture> texture) {
 }
 
 void RawImage::Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) {
-    if (m_rendererTexture && m_rendererTexture->revision() != m_rendererTextureRevision) {
+    // Pixels in memory: a renderer texture, or what code wrote into the render texture.
+    const Texture* pixels = m_rendererTexture.get();
+    if (!pixels && m_renderTexture) pixels = m_renderTexture->writtenPixels().get();
+    if (pixels && pixels->revision() != m_rendererTextureRevision) {
         // One copy that follows the texture, so the GPU keeps one texture for it.
-        const int w = m_rendererTexture->width(), h = m_rendererTexture->height();
+        const int w = pixels->width(), h = pixels->height();
         if (!m_rendererTextureView) m_rendererTextureView = std::make_shared<UiTexture>(w, h);
         if (m_rendererTextureView->width() != w || m_rendererTextureView->height() != h)
             m_rendererTextureView->Resize(w, h);
-        if (m_rendererTexture->pixels().size() == m_rendererTextureView->pixels().size())
-            m_rendererTextureView->mutablePixels() = m_rendererTexture->pixels();
+        if (pixels->pixels().size() == m_rendererTextureView->pixels().size())
+            m_rendererTextureView->mutablePixels() = pixels->pixels();
         m_rendererTextureView->Touch();
-        m_texture = m_rendererTextureView;
-        m_rendererTextureRevision = m_rendererTexture->revision();
+        m_rendererTextureRevision = pixels->revision();
     }
+    if (m_renderTexture && m_renderTexture->writtenPixels()) {
+        list.AddQuad(frame, frame.min, frame.max, {m_uvRect.x, m_uvRect.y},
+                     {m_uvRect.x + m_uvRect.z, m_uvRect.y + m_uvRect.w}, FinalColor(groupAlpha),
+                     m_rendererTextureView);
+        return;
+    }
+    if (m_rendererTexture) m_texture = m_rendererTextureView;
     if (m_renderTexture) {
         // The GL name appears once the renderer has drawn into the target.
         if (!m_renderTexture->glTexture()) return;

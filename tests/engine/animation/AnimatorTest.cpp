@@ -5,6 +5,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/figures/ScratchContent.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -95,6 +96,8 @@ TEST(AnimatorSceneTest, UnreadableClipNamesTheObjectAndField) {
         {"type": "Animator", "runtimeAnimatorController": "animations/broken.json"}]}]})");
     content.Write("animations/broken.json",
                   R"({"length": 1, "tracks": [{"bone": "a", "rotation": [[2, 0, 0, 0]]}]})");
+    test_support::ExpectErrorLog("field 'Animator.runtimeAnimatorController'");
+    test_support::ExpectErrorLog("the start scene could not be loaded");
     LogCapture::StartRecording();
     App& app = content.Start();
     auto lines = LogCapture::Recorded();

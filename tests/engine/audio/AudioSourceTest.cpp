@@ -10,6 +10,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioTestRun.h"
 #include "engine/audio/OpenAlAudioDevice.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -129,6 +130,8 @@ TEST(AudioSourceTest, ABrokenClipIsASceneErrorNamingTheObjectAndField) {
         SCOPED_TRACE(c.clip);
         AudioTestRun run(SceneWith({{{"name", "Holder"}, {"children", {SoundObject("Coin", c.clip)}}}}));
         run.WriteText("sounds/notes.wav", "these are not samples");
+        test_support::ExpectErrorLog(c.says);
+        test_support::ExpectErrorLog("the start scene could not be loaded");
         LogCapture::StartRecording();
         EXPECT_FALSE(run.Start());
         auto lines = LogCapture::Recorded();

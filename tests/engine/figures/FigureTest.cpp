@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -176,6 +177,8 @@ TEST(FigureTest, BrokenFigureKeysNameFileObjectAndField) {
             {R"({"definition": "figures/ragdoll.json", "bodyComponents": [{"type": "FigureTestProbe", "target": "Nowhere"}]})",
              {"object 'Player/Ragdoll/root/hips'", "'Nowhere'"}},
         }) {
+        test_support::ExpectErrorLog("cannot load scene 0: scenes/Test.json: object 'Player/Ragdoll");
+        test_support::ExpectErrorLog("the start scene could not be loaded");
         SCOPED_TRACE(c.figure);
         std::string errors = SceneLoadErrors(std::string(R"({"objects": [{"name": "Player", "children": [
             {"name": "Ragdoll", "figure": )") +

@@ -13,6 +13,7 @@
 #include "engine/TestGame.h"
 #include "engine/Time.h"
 #include "engine/render/RenderModule.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -98,6 +99,7 @@ TEST(RenderModuleScreenshotTest, WithoutAWindowTheLineWritesNothingAndABrokenLin
         std::vector<std::string> calls;
         game.app().AddModule(std::make_unique<RenderModule>(std::make_unique<RecordingRenderer>(&calls)));
         game.app().script().Append(json{{"t", 0.0}, {"do", "screenshot"}, {"file", ""}});
+        test_support::ExpectErrorLog("screenshot: needs \"file\"");
         game.Start();
         game.Frames(2);
         EXPECT_TRUE(game.app().Failed());
@@ -107,6 +109,7 @@ TEST(RenderModuleScreenshotTest, WithoutAWindowTheLineWritesNothingAndABrokenLin
         std::vector<std::string> calls;
         game.app().AddModule(
             std::make_unique<RenderModule>(std::make_unique<RecordingRenderer>(&calls, true)));
+        test_support::ExpectErrorLog("The screenshot was not written: the disk is full");
         game.app().script().Append(json{{"t", 0.0}, {"do", "screenshot"}, {"file", "menu.png"}});
         LogCapture::StartRecording();
         game.Start();

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -87,6 +88,7 @@ TEST_F(TextLayoutTest, Utf8AndGlyphs) {
     EXPECT_GT(glyph->height, 10);
     EXPECT_EQ(font->GetGlyph('A', 48), glyph);  // rasterised once
     EXPECT_TRUE(Font::Find("DejaVuSans", true));
+    test_support::ExpectErrorLog("UI: cannot find the font 'NoSuchFontAnywhere.ttf'");
     EXPECT_FALSE(Font::Find("NoSuchFontAnywhere"));
 }
 

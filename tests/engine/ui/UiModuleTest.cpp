@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiModule.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -213,6 +214,7 @@ TEST_F(UiModuleTest, PressLineFailsTheRunNamingTheHandler) {
         locked["components"][2]["interactable"] = false;
         locked["components"][2]["onClick"] = Bind("OnClickShop");
         Run(MenuScene({ButtonObject("Play", Bind("OnClickPlay")), locked}));
+        test_support::ExpectErrorLog(c.message);
         LogCapture::StartRecording();
         Line(c.line);
         const auto lines = LogCapture::Recorded();
@@ -226,6 +228,8 @@ TEST_F(UiModuleTest, PressLineFailsTheRunNamingTheHandler) {
 TEST_F(UiModuleTest, ABindingToAHandlerTheTargetLacksIsALoadError) {
     s_clicks.clear();
     TestGame broken({{"Menu", MenuScene({ButtonObject("Play", Bind("OnClickNope"))})}});
+    test_support::ExpectErrorLog("field 'Button.onClick'");
+    test_support::ExpectErrorLog("the start scene could not be loaded");
     LogCapture::StartRecording();
     EXPECT_FALSE(broken.app().Start());
     const auto lines = LogCapture::Recorded();

@@ -1,0 +1,109 @@
+// Level 1 played by its recorded solution (content/solutions/level1.jsonl) in this process, as a
+// headless run of the game does: the real wiring, the null renderer, 60 frames per game second.
+//
+//   BM_HeadlessLevel   one whole play-through per iteration, from the first frame to the solution's
+//                      quit; start-up and the first scene load are left out of the timed part.
+// Counters:
+//   game_seconds_per_wall_second  how much faster than real time the level plays
+//   frame_over_bullet             the time of the whole frames over the time Bullet spent in its own
+//                                 stepping during them: 1.0 would mean the engine and the game cost
+//                                 nothing beside the physics
+//
+// Run it on a quiet core (taskset -c N) for numbers worth comparing.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "app/GameWiring.h"
+#include "app/LaunchOptions.h"
+#include "engine/App.h"
+#include <spdlog/spdlog.h>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
+
+namespace {
+
+using namespace vx;
+
+const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
+
+struct Played {
+    double frameSeconds = 0;
+    double bulletSeconds = 0;
+    double gameSeconds = 0;
+};
+
+Played PlayLevel1(const std::filesystem::path& dataDir) {
+    LaunchOptions options;
+    options.headless = true;
+    options.quiet = true;
+    options.contentDir = c_content;
+    options.settingsFile = c_content / "config" / "app.json";
+    options.dataDir = dataDir;
+    options.scriptFile = c_content / "solutions" / "level1.jsonl";
+    options.level = 1;
+
+    AppConfig config;
+    config.contentDir = options.contentDir;
+    config.dataDir = options.dataDir;
+    config.headless = true;
+    config.frameTime = options.frameTime;
+    config.seed = options.seed;
+    config.scriptFile = options.scriptFile;
+
+    Played out;
+    App app(config);
+    GameWiring wiring(app, options);
+    if (!wiring.Wire()) return out;
+    Screen::SetSize(540, 960);
+    app.AddModule(std::make_unique<RenderModule>());
+    if (!app.Start()) return out;
+    PhysicsModule* physics = app.GetModule<PhysicsModule>();
+    const double bulletBefore = physics ? physics->bulletSeconds() : 0;
+    const double gameBefore = Time::time();
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    // The solution ends with its quit; the cap keeps a broken one from running forever.
+    while (!app.IsQuitting() && !app.Failed() && Time::time() < 60.0)
+        app.Frame(config.frameTime);
+    out.frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.bulletSeconds = physics ? physics->bulletSeconds() - bulletBefore : 0;
+    out.gameSeconds = Time::time() - gameBefore;
+    app.Shutdown();
+    return out;
+}
+
+void BM_HeadlessLevel(benchmark::State& state) {
+    LogCapture::Install();
+    LogCapture::SetConsoleLevel(spdlog::level::warn);
+    std::random_device random;
+    const auto dataDir = std::filesystem::temp_directory_path() / ("vx-bench-level-" + std::to_string(random()));
+    Played total;
+    for (auto _ : state) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+        Played p = PlayLevel1(dataDir);
+        total.frameSeconds += p.frameSeconds;
+        total.bulletSeconds += p.bulletSeconds;
+        total.gameSeconds += p.gameSeconds;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+    state.counters["game_seconds_per_wall_second"] =
+        total.frameSeconds > 0 ? total.gameSeconds / total.frameSeconds : 0.0;
+    state.counters["frame_over_bullet"] = total.bulletSeconds > 0 ? total.frameSeconds / total.bulletSeconds : 0.0;
+}
+BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

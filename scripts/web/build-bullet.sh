@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds Bullet's collision, dynamics and math libraries for the browser from Debian's source
+# package, into the given build folder (nothing lands in the source tree or in the machine's apt
+# configuration: the source list and apt's state live in that folder too).
+#   scripts/web/build-bullet.sh BUILD_DIR
+# Leaves BUILD_DIR/bullet/install/{include,lib}; quick when they are already there.
+set -euo pipefail
+out="$(realpath -m "${1:?usage: build-bullet.sh BUILD_DIR}")/bullet"
+install="$out/install"
+if [[ -f "$install/lib/libBulletDynamics.a" && -f "$install/lib/libLinearMath.a" ]]; then
+  exit 0
+fi
+mkdir -p "$out/apt/lists/partial" "$out/src"
+
+if ! compgen -G "$out/src/bullet-*/CMakeLists.txt" >/dev/null; then
+  # The archive the machine already installs from, as a source line of our own.
+  uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  if [[ -z "$uri" ]]; then
+    uri=$(awk '$1 == "deb" {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+  fi
+  uri="${uri:-http://deb.debian.org/debian}"
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  echo "deb-src $uri $suite main" >"$out/apt/sources.list"
+  apt_opts=(-o "Dir::Etc::SourceList=$out/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+            -o "Dir::State::Lists=$out/apt/lists" -o Debug::NoLocking=1)
+  echo "Fetching Bullet's source package from $uri ($suite)"
+  apt-get "${apt_opts[@]}" -q update >/dev/null
+  (cd "$out/src" && apt-get "${apt_opts[@]}" -q source --download-only bullet >/dev/null)
+  orig=$(ls "$out"/src/bullet_*.orig.tar.* | head -1)
+  tar -xf "$orig" -C "$out/src"
+  # The folder inside is bullet3-VERSION or bullet-VERSION depending on the release.
+  for d in "$out"/src/bullet3-*/; do [[ -d "$d" ]] && mv "$d" "$out/src/bullet-${d##*/bullet3-}"; done
+fi
+src=$(dirname "$(ls "$out"/src/bullet-*/CMakeLists.txt | head -1)")
+
+echo "Building Bullet for the browser from $src"
+emcmake cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$install" \
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+  -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
+  -DUSE_DOUBLE_PRECISION=OFF -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
+  -DCMAKE_CXX_FLAGS="-ffp-contract=off" >/dev/null
+cmake --build "$out/build" --target BulletDynamics BulletCollision LinearMath --parallel "$(nproc)" >/dev/null
+mkdir -p "$install/lib" "$install/include/bullet"
+cp "$out"/build/src/BulletDynamics/libBulletDynamics.a "$out"/build/src/BulletCollision/libBulletCollision.a \
+   "$out"/build/src/LinearMath/libLinearMath.a "$install/lib/"
+(cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$install/include/bullet/" \;)
+echo "Bullet for the browser is in $install"

@@ -1,0 +1,50 @@
+#pragma once
+// Keeps Bullet and the world's transforms in step, in both directions:
+//   requests in   before a step: bodies, colliders and joints that came, went or changed are
+//                 built again; bodies and static colliders that game code moved since the last
+//                 write-back are teleported (velocity kept); the step's forces, impulses,
+//                 kinematic moves and sleep requests are applied;
+//   poses out     after the step: frozen coordinates are put back exactly and the bodies' poses
+//                 are written to their transforms, parents before children.
+
+#include <vector>
+
+#include "engine/physics/PhysicsEntries.h"
+
+namespace vx {
+
+class BodyBuilder;
+class BulletWorld;
+class PhysicsScene;
+
+class PhysicsSync {
+public:
+    PhysicsSync(BulletWorld& world, PhysicsScene& scene, BodyBuilder& builder)
+        : m_world(world), m_scene(scene), m_builder(builder) {}
+
+    /// Brings the simulation up to date with the world, without stepping.
+    void Sync();
+    /// The step's requests of every body (after Sync, right before the step).
+    void ApplyRequests();
+    /// Bodies that may sleep sooner than Bullet's fixed delay are marked as wanting to.
+    void ApplySleepDelays();
+    /// The bodies' poses to their transforms (after the step).
+    void WriteBack();
+
+    /// The bodies, parents before children.
+    const std::vector<BodyEntry*>& order() const { return m_order; }
+
+private:
+    void Reattach();
+    void RebuildOrder();
+    void SyncIgnoredPairs();
+    void SyncJoints();
+    void SyncPoses();
+
+    BulletWorld& m_world;
+    PhysicsScene& m_scene;
+    BodyBuilder& m_builder;
+    std::vector<BodyEntry*> m_order;
+};
+
+}  // namespace vx

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The game in a web browser: installs what is missing, builds the WebAssembly build into
+# build/web/ (open index.html there through a web server) and serves that folder.
+#   ./web.sh                 build, then serve on http://127.0.0.1:8080/
+#   ./web.sh --port N        serve on port N
+#   ./web.sh --bind ADDRESS  serve on another address (0.0.0.0: phones on the same network)
+#   ./web.sh --build-only    build and stop
+set -euo pipefail
+cd "$(dirname "$0")"
+
+port=8080
+bind=127.0.0.1
+serve=1
+while (($#)); do
+  case "$1" in
+    --port) port="${2:?--port needs a number}"; shift 2 ;;
+    --bind) bind="${2:?--bind needs an address}"; shift 2 ;;
+    --build-only) serve=0; shift ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "error: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ "$port" =~ ^[0-9]+$ ]] || { echo "error: --port needs a number, not $port" >&2; exit 2; }
+
+./scripts/install-deps.sh --web
+# Debian's emscripten finds its JavaScript optimiser's parser among Debian's node modules.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+obj=build/web-obj
+jobs=$(nproc)
+scripts/web/build-bullet.sh "$obj"
+emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF \
+  -DVX_WEB_OUT="$PWD/build/web" >/dev/null
+cmake --build "$obj" --parallel "$jobs"
+echo "The web build is in build/web/ (index.html)"
+
+((serve)) || exit 0
+echo "Serving build/web/ on http://$bind:$port/ (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind "$bind" --directory build/web
