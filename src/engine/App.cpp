@@ -276,6 +276,10 @@ void App::Fail(const std::string& message) {
 void App::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    // The objects go first, while the modules and services they use still exist: a component's
+    // OnDisable at quit (the open shop sends its closing event) still reaches them, and the
+    // modules' OnQuit (which flushes and saves) comes after it.
+    m_world.Clear();
     for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) (*it)->OnQuit();
 }
 

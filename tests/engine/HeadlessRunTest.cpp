@@ -12,6 +12,7 @@
 #include "app/GameMain.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
+#include "platform/DataFolderLock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/SqliteKeyValueStore.h"
 #include "support/GameProcess.h"
@@ -328,6 +329,59 @@ TEST(GameBinaryTest, AClockRunStampsEventsWithTheRealUtcMomentOfItsLocalTime) {
         for (const Json& param : event["params"])
             if (param[0] == "event_timestamp") stamp = param[1].get<double>();
         EXPECT_EQ(stamp, c.epochSeconds);
+    }
+}
+
+TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    const auto data = folder.Path() / "data";
+    std::filesystem::create_directories(data);
+    std::string error;
+    {
+        // The first game, still running.
+        auto first = DataFolderLock::Acquire(data, &error);
+        ASSERT_NE(first, nullptr) << error;
+        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                            data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_NE(second.err.find("another game is running on the data folder '" + data.string() + "'"),
+                  std::string::npos)
+            << second.err;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) files.push_back(entry.path().filename());
+        EXPECT_EQ(files, std::vector<std::string>{DataFolderLock::c_fileName});
+    }
+    // Once the first game has ended, the folder is free again; what a killed write left goes.
+    std::ofstream(data / ".remote_config.json.part-Ab12Cd") << "{\"half";
+    Process later = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_TRUE(std::filesystem::exists(data / "save.db"));
+    EXPECT_FALSE(std::filesystem::exists(data / ".remote_config.json.part-Ab12Cd"));
+}
+
+TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServicesAreThere) {
+    ScratchFolder folder;
+    const auto data = folder.Path() / "data";
+    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})" << "\n";
+    Process p = RunGameBinary(folder.Path(),
+                              {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
+                               "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
+                              {"TZ=UTC"});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    std::ifstream events(data / "analytics_events.jsonl");
+    std::vector<Json> lines;
+    for (std::string line; std::getline(events, line);) lines.push_back(Json::parse(line));
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.end()[-2]["name"], "shop_open");
+    const Json& closed = lines.back();
+    ASSERT_EQ(closed["name"], "shop_closed") << "the last event of the run reaches the events file";
+    EXPECT_TRUE(closed["time"].get<std::string>().starts_with("2026-12-23T12:00:0")) << closed["time"];
+    for (const Json& param : closed["params"]) {
+        if (param[0] == "day") EXPECT_EQ(param[1], 0);
+        if (param[0] == "character") EXPECT_EQ(param[1], 0);
+        if (param[0] == "event_timestamp") EXPECT_NEAR(param[1].get<double>(), 1798027201.0, 1.0);
     }
 }
 

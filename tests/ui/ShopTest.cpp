@@ -27,6 +27,7 @@
 #include "services/AdsNetwork.h"
 #include "services/ScriptedVideoAds.h"
 #include "support/ContentFolder.h"
+#include "support/ErrorLogListener.h"
 #include "support/GameServices.h"
 #include "ui/BuyItemButton.h"
 #include "ui/MenuShop.h"
@@ -409,7 +410,8 @@ TEST(ShopTest, AWatchedVideoAndItsRewardAreOneCommit) {
     std::string error;
     auto second = SqliteKeyValueStore::Open(file, &error);
     ASSERT_NE(second, nullptr) << error;
-    // Killed right after the first write of the reward.
+    // Killed right after the first write of the reward (the routine that wrote it ends there).
+    test_support::ExpectErrorLog("routine failed");
     Services::Set<KeyValueStore>(std::make_unique<KilledStore>(std::move(second), 1));
     run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
     run.shop().OnClickFreeCoins();
