@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/ReferenceScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderModule.h"
@@ -152,9 +153,8 @@ private:
 }  // namespace
 
 glm::vec2 WindowToReference(float x, float y, int windowWidth, int windowHeight) {
-    float w = static_cast<float>(std::max(1, windowWidth));
-    float h = static_cast<float>(std::max(1, windowHeight));
-    return {x / w * InputModule::c_referenceWidth, (1.0f - y / h) * InputModule::c_referenceHeight};
+    const float h = static_cast<float>(std::max(1, windowHeight));
+    return ScreenToReference(Vec2(x, h - y), Vec2(static_cast<float>(windowWidth), h));
 }
 
 bool StartVideo(std::string* why) {
@@ -349,10 +349,10 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
         double t = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (nextFrameAt <= 0 || t - nextFrameAt > period) nextFrameAt = t;
         nextFrameAt += period;
+        // Sleep, never spin: the next frame's timing absorbs a millisecond of oversleep, since
+        // nextFrameAt moves by whole periods.
         double wait = nextFrameAt - t;
-        if (wait > 0.001) SDL_Delay(static_cast<uint32_t>((wait - 0.0005) * 1000.0));
-        while (static_cast<double>(SDL_GetPerformanceCounter()) / frequency < nextFrameAt) {
-        }
+        if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0 + 0.5));
     }
     app.Shutdown();
     return app.Failed() ? 1 : 0;

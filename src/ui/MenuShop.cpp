@@ -18,6 +18,7 @@
 #include "services/AdsNetwork.h"
 #include "services/AnalyticsEvents.h"
 #include "ui/CanvasController.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 namespace {
@@ -139,8 +140,12 @@ int MenuShop::GetPrice(int index) {
 }
 
 void MenuShop::OnClickFreeCoins() {
-    StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this](bool watched) {
-        if (!watched) return;
+    const long long asked = Time::frameCount();
+    StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this, asked](bool watched) {
+        if (!watched) {
+            UiToast::SayNoReward(Time::frameCount() == asked);
+            return;
+        }
         SaveData::AddCoins(RemoteData::CoinsPerAds());
         UpdateData();
     }));
