@@ -10,6 +10,7 @@ kit's own rounded rectangles and need no picture):
   arrow.png    a right-pointing arrow (next, skip)
   restart.png  a circular arrow
   lock.png     a padlock (a shop slot not owned yet)
+  hand.png     a pointing hand with a dark outline (the swipe hint), not tinted
 coin.png and check.png (the green badge of the worn skin) keep its own gold colours. Only the standard library is used; the files come out the
 same every time.
 """
@@ -211,6 +212,29 @@ def check():
     return size, size, render(size, size, shade)
 
 
+def hand():
+    """A hand pointing up with its index finger, white with a dark outline, 128 x 160."""
+    width, height = 128, 160
+
+    def inside(x, y, grow):
+        return (in_round_rect(x, y, 34 - grow, 14 - grow, 100 + grow, 86 + grow, 22 + grow)
+                or in_round_rect(x, y, 52 - grow, 60 - grow, 74 + grow, 152 + grow, 11 + grow)  # index finger
+                or in_round_rect(x, y, 72 - grow, 56 - grow, 92 + grow, 100 + grow, 10 + grow)  # curled fingers
+                or in_round_rect(x, y, 86 - grow, 48 - grow, 106 + grow, 90 + grow, 10 + grow)
+                or in_segment(x, y, 40, 52, 16, 80, 10 + grow))  # thumb
+
+    def shade(x, y):
+        if inside(x, y, 0):
+            # A soft shade toward the lower right reads as a rounded hand.
+            light = 0.88 + 0.12 * max(0.0, min(1.0, (y - 14) / 140.0))
+            return (light, light, light, 1.0)
+        if inside(x, y, 6):
+            return (0.1, 0.1, 0.2, 1.0)
+        return None
+
+    return width, height, render(width, height, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "ui", "menus")
@@ -224,6 +248,7 @@ def main():
         "restart.png": restart(),
         "lock.png": lock(),
         "check.png": check(),
+        "hand.png": hand(),
     }
     for name, (w, h, pixels) in pictures.items():
         write_png(os.path.join(out, name), w, h, pixels)

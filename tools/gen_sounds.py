@@ -4,8 +4,10 @@
     python3 tools/gen_sounds.py [OUTPUT_FOLDER]     (default: content/sounds next to this folder)
 
 Writes jump.wav (a rising blip), fall.wav (a soft thud), congratulation.wav (a major-arpeggio
-jingle) and coin.wav (a bright two-note ding). Only the standard library is used and the noise is
-seeded, so the same files come out every time.
+jingle), coin.wav (a bright two-note ding), click.wav (a short tick for buttons), purchase.wav (a
+sparkling rising run), denied.wav (a soft low "uh-uh" for a swipe in the air or a skin too dear)
+and music.wav (a quiet 16-second loop that ends where it starts). Only the standard library is
+used and the noise is seeded, so the same files come out every time.
 """
 
 import math
@@ -106,13 +108,92 @@ def coin():
     return out
 
 
+def click():
+    """A short wooden tick: a 1.6 kHz tone gone in 40 ms over a pinch of noise."""
+    length = 0.05
+    rng = random.Random(11)
+    out = []
+    for i in range(int(length * RATE)):
+        t = i / RATE
+        tone = math.sin(2 * math.pi * 1600 * t) * math.exp(-t / 0.008)
+        tick = rng.uniform(-1, 1) * math.exp(-t / 0.002)
+        out.append((tone + 0.4 * tick) * envelope(t, length, 0.0005, 0.02))
+    return out
+
+
+def purchase():
+    """A rising run G5 B5 D6 G6, quick, with a shimmer on the last note."""
+    notes = [783.99, 987.77, 1174.66, 1567.98]
+    step = 0.06
+    length = step * len(notes) + 0.5
+    out = [0.0] * int(length * RATE)
+    for n, f in enumerate(notes):
+        start = n * step
+        ring = length - start
+        decay = 0.08 if n < len(notes) - 1 else 0.3
+        for i in range(int(ring * RATE)):
+            t = i / RATE
+            shimmer = 1 + (0.3 * math.sin(2 * math.pi * 18 * t) if n == len(notes) - 1 else 0)
+            out[int(start * RATE) + i] += bell(f, t, decay) * shimmer * envelope(t, ring, 0.002, 0.08)
+    return out
+
+
+def denied():
+    """Two soft low notes falling a tone, like "uh-uh"."""
+    length = 0.3
+    out = [0.0] * int(length * RATE)
+    for start, f in ((0.0, 330.0), (0.13, 294.0)):
+        ring = 0.15
+        for i in range(int(ring * RATE)):
+            t = i / RATE
+            tone = math.sin(2 * math.pi * f * t) + 0.2 * math.sin(4 * math.pi * f * t)
+            out[int(start * RATE) + i] += tone * envelope(t, ring, 0.01, 0.07)
+    return out
+
+
+def music():
+    """A calm loop: a soft pad on four chords and a plucked pentatonic line, 96 beats a minute.
+
+    Every voice fades out before the end of its bar, so the last sample leads into the first."""
+    beat = 60 / 96
+    bars = 8
+    length = bars * 4 * beat
+    out = [0.0] * int(length * RATE)
+    # C, A minor, F, G: roots of the pads (Hz) and the tones of each chord.
+    chords = [(130.81, (261.63, 329.63, 392.00)), (110.00, (220.00, 261.63, 329.63)),
+              (87.31, (174.61, 220.00, 261.63)), (98.00, (196.00, 246.94, 293.66))]
+    for bar in range(bars):
+        root, tones = chords[bar % len(chords)]
+        start = int(bar * 4 * beat * RATE)
+        span = 4 * beat
+        for i in range(int(span * RATE)):
+            t = i / RATE
+            pad = sum(math.sin(2 * math.pi * f * t) for f in tones) / 3
+            bass = math.sin(2 * math.pi * root * t)
+            out[start + i] += (0.35 * pad + 0.3 * bass) * envelope(t, span, 0.4, 0.6)
+    rng = random.Random(5)
+    scale = [523.25, 587.33, 659.25, 783.99, 880.00]
+    for n in range(bars * 8):
+        if rng.random() < 0.35:
+            continue  # rests keep the line airy
+        f = scale[rng.randrange(len(scale))]
+        start = int(n * beat / 2 * RATE)
+        ring = min(0.6, length - n * beat / 2)
+        for i in range(int(ring * RATE)):
+            t = i / RATE
+            out[start + i] += 0.25 * bell(f, t, 0.18) * envelope(t, ring, 0.003, 0.15)
+    return out
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "sounds")
     os.makedirs(folder, exist_ok=True)
     # Peak levels balance the sounds against each other at the volumes the game plays them at
     # (the fall sound plays at a quarter volume).
-    sounds = (("jump", jump, 0.55), ("fall", fall, 0.9), ("congratulation", congratulation, 0.8), ("coin", coin, 0.7))
+    # The music is kept low: it sits under everything else.
+    sounds = (("jump", jump, 0.55), ("fall", fall, 0.9), ("congratulation", congratulation, 0.8), ("coin", coin, 0.7),
+              ("click", click, 0.45), ("purchase", purchase, 0.7), ("denied", denied, 0.5), ("music", music, 0.3))
     for name, make, level in sounds:
         path = os.path.join(folder, name + ".wav")
         write_wav(path, make(), level)

@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/ReferenceScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderModule.h"
@@ -152,9 +153,8 @@ private:
 }  // namespace
 
 glm::vec2 WindowToReference(float x, float y, int windowWidth, int windowHeight) {
-    float w = static_cast<float>(std::max(1, windowWidth));
-    float h = static_cast<float>(std::max(1, windowHeight));
-    return {x / w * InputModule::c_referenceWidth, (1.0f - y / h) * InputModule::c_referenceHeight};
+    const float h = static_cast<float>(std::max(1, windowHeight));
+    return ScreenToReference(Vec2(x, h - y), Vec2(static_cast<float>(windowWidth), h));
 }
 
 bool StartVideo(std::string* why) {

@@ -4,11 +4,22 @@
 // takes it: the pickup effect shows, the coin's body and glow hide, the level run counts one
 // coin and the "coin" sound plays. A taken coin stays taken, and stays in the scene, until the
 // scene is loaded again. The rival's parts take nothing.
+//
+// The pickup effect plays once and ends: over `c_splashSeconds` it swells to `c_splashGrowth`
+// times its size while its meshes fade out, then it is hidden again.
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/MathUtil.h"
+#include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
 
 namespace vx {
+
+class MeshRenderer;
 
 class Coin : public Component {
 public:
@@ -28,6 +39,19 @@ public:
     float RotateZ = 0;
     /// The coin has been taken.
     bool m_isUsed = false;
+
+    static constexpr float c_splashSeconds = 0.6f;
+    static constexpr float c_splashGrowth = 1.8f;
+
+    /// Told where each coin is taken (its world position), for the menus' "+1"; empty: nobody.
+    static inline ProcessStatic<std::function<void(const Vec3&)>> s_onTaken{nullptr};
+
+private:
+    void StepSplash();
+    float m_splashAge = -1;  // below 0: the splash is not playing
+    Vec3 m_splashScale{1.0f};
+    /// The splash's own meshes (not the particles it may send off) and their alphas.
+    std::vector<std::pair<Ref<MeshRenderer>, float>> m_splashMeshes;
 };
 
 }  // namespace vx

@@ -4,7 +4,10 @@
 //
 //   trigger entered / left     GetCollide(other, true / false, part, "TRIGGER")
 //   contact begins             GetCollide(other, true, part, "COLLIDER"); a landing sound unless
-//                              the other side is tagged "Player" or "NoJump"
+//                              the other side is tagged "Player" or "NoJump", the level is not
+//                              being played (the figure standing as the level loads) or the
+//                              figure took off less than `c_takeOffSeconds` ago; a puff of dust
+//                              where it lands when it comes down at `c_hardLandingSpeed` or more
 //   contact continues          grounded = true unless the other side is "Player" or "NoJump"
 //   contact ends               GetCollide(other, false, part, "COLLIDER"); grounded = false
 //
@@ -13,6 +16,7 @@
 // landing it turns true with the first continuing contact. Main thread only.
 
 #include "engine/Component.h"
+#include "engine/MathUtil.h"
 
 namespace vx {
 
@@ -25,6 +29,14 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
     void OnCollisionStay(const Collision& collision) override;
     void OnCollisionExit(const Collision& collision) override;
+
+    /// Contacts this soon after a push are the take-off, not a landing (seconds).
+    static constexpr float c_takeOffSeconds = 0.25f;
+    /// Speed into the surface of a hard landing, m/s.
+    static constexpr float c_hardLandingSpeed = 6.0f;
+
+private:
+    static void Dust(const Vec3& at, float speed);
 };
 
 /// Whether a surface the figure touches counts as ground: not the figure itself, not "NoJump".

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio_fx/SoundController.h"
+#include "audio_fx/SoundsMan.h"
 #include "core/SaveData.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
@@ -91,7 +92,13 @@ void PlayerController::Swipe_Updated(GestureRecognizer& gesture) {
 void PlayerController::Push(const Vec3& vector) {
     const Vec3 v = vector * m_power * SaveData::JumpPower();
     GameManager* manager = GameManager::Instance.Get();
-    if (!manager || !manager->GetIsGrounded() || manager->IsWaiting()) return;
+    if (!manager || manager->IsWaiting()) return;
+    if (!manager->GetIsGrounded()) {
+        SoundsMan::Play("denied", 0.0f);
+        if (*s_onSwipeInAir) (*s_onSwipeInAir)();
+        return;
+    }
+    m_lastPushTime = Time::time();
     ragdoll::Launch(m_ragdollRigidbody, m_pelvisRigidbody.Get(), v);
     manager->Jump(vector.x > 0 ? 1 : -1);
     if (SoundController* sounds = SoundController::Instance.Get()) sounds->PlayJump();

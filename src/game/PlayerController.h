@@ -19,13 +19,18 @@
 // the body parts. Scene fields: "m_power" (27), "m_pelvisRigidbody", "m_spineRigidbody",
 // "SwipeTouchCount" (1), "SwipeMode" (0: end when recognised, 1: repeatedly, 2: on release),
 // "m_mainRoot" (the physical ragdoll's bones), "m_skins". Main thread only.
+//
+// A swipe that ends while the figure is in the air during play is not lost silently: the soft
+// "denied" sound plays and `s_onSwipeInAir` is told, so the menus can show a cue.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/MathUtil.h"
+#include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
 #include "engine/input/SwipeGestureRecognizer.h"
 #include "engine/physics/Rigidbody.h"
@@ -97,10 +102,16 @@ public:
     /// Z of the start pose holder when play began.
     float m_targetPosZ = 0;
 
+    /// Game time of the latest push (negative before the first).
+    float LastPushTime() const { return m_lastPushTime; }
+    /// Told of every swipe ignored because the figure was in the air during play.
+    static inline ProcessStatic<std::function<void()>> s_onSwipeInAir{nullptr};
+
 private:
     SkinSet Skins() { return {m_skins, m_visibleRoot, true, "PlayerController"}; }
     void ApplySwipeSettings();
     void BlendBothToward(float weight, const SkinBones& pose);
+    float m_lastPushTime = -1.0f;
 };
 
 }  // namespace vx

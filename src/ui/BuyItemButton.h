@@ -8,7 +8,13 @@
 // name) and at every refresh (`SetData`: the owned and worn flags, then `UpdateButton`).
 //
 // Lock tints are configured per scene: `m_enanledColor` when the balance covers the price,
-// `m_disabledColor` when it does not. Main thread only.
+// `m_disabledColor` when it does not. The price label shows the number only: the coin picture
+// beside it says what it is counted in.
+//
+// A tap on a skin the balance does not cover shakes the price and says how many coins are
+// missing ("need 20 more", in `m_txtNeed`, for `c_needSeconds`) with the soft refusal sound; a
+// purchase pops the slot, throws confetti over it, plays the purchase sound and names the skin
+// unlocked. Main thread only.
 
 #include <memory>
 #include <string>
@@ -31,7 +37,7 @@ public:
     int m_itemNum = 0;
     /// Price in coins, set when the shop is made.
     int m_price = 0;
-    /// The price label ("$120").
+    /// The price label ("120").
     Ref<Text> m_txtPrice;
     /// The skin's display name.
     Ref<Text> m_txtItemName;
@@ -64,6 +70,11 @@ public:
     Ref<GameObject> m_buttonBuy;
     Ref<GameObject> m_buttonSelect;
     float m_scale = 60.0f;
+    /// The "need N more" label and what holds it (shown for a moment after a tap the balance
+    /// does not cover; the label's own object when not set).
+    Ref<Text> m_txtNeed;
+    Ref<GameObject> m_needObj;
+    static constexpr float c_needSeconds = 1.6f;
 
     /// Number and price; background, large and small pictures (each at its own size); name.
     void SetButtonSkin(int itemNum, int price, const std::string& name, const std::string& charSkin,
@@ -91,6 +102,13 @@ public:
 private:
     /// The scene's shop: the menu root's, or else the one this slot sits under.
     MenuShop* FindShop() const;
+    void SayNeed(int missing);
+    GameObject* NeedHolder() const;
+    void Celebrate();
+
+    float m_needLeft = 0;
+    bool m_hasPriceRest = false;
+    Vec3 m_priceRest{0.0f};
 };
 
 }  // namespace vx

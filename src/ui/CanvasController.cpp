@@ -18,6 +18,7 @@
 #include "ui/MenuMessage.h"
 #include "ui/SoundSwitch.h"
 #include "ui/UiText.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 
@@ -140,11 +141,15 @@ void CanvasController::OnClickSkipLevel() {
     // would share, skipping twice.
     if (m_isSkipVideoShowing) return;
     m_isSkipVideoShowing = true;
+    const long long asked = Time::frameCount();
     const uint64_t routine =
-        StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this](bool isWatched) {
+        StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this, asked](bool isWatched) {
             m_isSkipVideoShowing = false;
             Debug::Log("CLICK");
-            if (!isWatched) return;
+            if (!isWatched) {
+                UiToast::SayNoReward(Time::frameCount() == asked);
+                return;
+            }
             Debug::Log("Skip");
             if (GameManager* current = Manager("skipping the level")) current->SkipLevel();
         }));

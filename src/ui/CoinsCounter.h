@@ -1,27 +1,51 @@
 #pragma once
-// The coin balance shown in the corner of a level's menus: the saved "coins" in decimal, read
-// when the counter starts and then four times a second (the shop and the level-complete menu
-// change it while the counter is on screen).
+// The coin balance shown in the corner of a level's menus: the saved "coins" plus the coins taken
+// on this level so far, so that every coin picked up counts on screen at once. The saved part is
+// read when the counter starts and then four times a second (the shop and the level-complete menu
+// change it while the counter is on screen); the level's part every frame.
+//
+// Each coin taken pops the counter (`m_pop` grows to `c_popScale` and back) and sends a "+1" up
+// from where the coin was on the screen, fading as it rises.
+
+#include <string>
 
 #include "engine/Component.h"
+#include "engine/MathUtil.h"
 #include "engine/Ref.h"
 
 namespace vx {
 
+class GameObject;
 class Text;
 
 class CoinsCounter final : public Component {
 public:
     static constexpr float c_refreshSeconds = 0.25f;
+    static constexpr float c_popScale = 1.3f;
+    /// How far (canvas units) and how long (seconds) a "+1" rises before it is gone.
+    static constexpr float c_floatRise = 170.0f;
+    static constexpr float c_floatSeconds = 0.9f;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     Ref<Text> m_txtCoins;
+    /// The widget that pops when a coin is taken (the counter's pill).
+    Ref<GameObject> m_pop;
+
+    /// Shows a "+1" rising from the screen point of `world` (a coin's position).
+    void FloatFrom(const Vec3& world);
+    /// The "+1" labels in the air now.
+    int FloatingCount() const;
 
 private:
     void Refresh();
+    void Show();
+    void Pop();
     float m_sinceRefresh = 0;
+    int m_saved = 0;
+    int m_levelCoins = 0;
 };
 
 }  // namespace vx

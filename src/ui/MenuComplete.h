@@ -7,7 +7,11 @@
 // at completion: the scene must keep it hidden until then. A video that is not watched to the end
 // gives nothing and leaves the menu open with both buttons usable. The coins are banked once:
 // after that the buttons do nothing more (the scene load that follows ends the menu).
-// Main thread only.
+//
+// The menu opens at completion, but its card (`m_card`, holding the buttons) waits below the
+// screen for `m_cardDelay` seconds and then slides in, and the dimming (`m_dim`) fades in just
+// before it: the figure's celebration, the camera's glide and a burst of confetti are seen first.
+// A video that gave nothing says so in a short message. Main thread only.
 
 #include "engine/Ref.h"
 #include "ui/CanvasFunctions.h"
@@ -32,9 +36,19 @@ public:
     Ref<Text> m_txtX2;
     /// The coins collected on this level, copied from the level state.
     int m_coins = 0;
+    /// The card that comes in late, and the full-screen dimming behind it.
+    Ref<GameObject> m_card;
+    Ref<GameObject> m_dim;
+    /// Seconds from the menu's opening to the card's entry.
+    float m_cardDelay = 1.0f;
+
+    /// How far below its place the card waits, canvas units; how long it takes to slide in.
+    static constexpr float c_cardDrop = 1500.0f;
+    static constexpr float c_cardSlideSeconds = 0.35f;
 
 private:
     void BankAndGoOn(int coins);
+    void BringInCard();
 
     bool m_isBanked = false;
     bool m_isVideoShowing = false;

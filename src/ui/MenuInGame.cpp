@@ -1,10 +1,15 @@
 #include "ui/MenuInGame.h"
 
+#include "audio_fx/Effect.h"
+#include "audio_fx/EffectProc.h"
+#include "audio_fx/FxScale.h"
+#include "audio_fx/FxTriggers.h"
 #include "core/RemoteData.h"
 #include "core/SaveData.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "game/PlayerController.h"
 #include "game/GameManager.h"
 
 namespace vx {
@@ -17,6 +22,7 @@ const bool s_registered = Registry::Type<MenuInGame>("MenuInGame")
                               .Field("m_btnSkip", &MenuInGame::m_btnSkip)
                               .Field("m_btnSkipAdsImg", &MenuInGame::m_btnSkipAdsImg)
                               .Field("m_btnSkipNoAdsImg", &MenuInGame::m_btnSkipNoAdsImg)
+                              .Field("m_airCue", &MenuInGame::m_airCue)
                               .Handler("UpdateGroundState", &MenuInGame::UpdateGroundState)
                               .Done();
 
@@ -41,6 +47,28 @@ void MenuInGame::UpdateGroundState(bool /*isGrounded*/) {
     const bool playedEnough = manager->GetJumps() > GameManager::c_jumpsToSkip ||
                               manager->GetLevelTime() > GameManager::c_timeToSkip;
     if (levelAfterThis && playedEnough) SetVisible(m_btnSkip, true);
+}
+
+void MenuInGame::OnEnable() {
+    *PlayerController::s_onSwipeInAir = [self = Ref<MenuInGame>(this)] {
+        if (MenuInGame* menu = self.Get()) menu->ShowAirCue();
+    };
+}
+
+void MenuInGame::OnDisable() {
+    *PlayerController::s_onSwipeInAir = nullptr;
+}
+
+void MenuInGame::ShowAirCue() {
+    GameObject* cue = m_airCue.Get();
+    if (!cue) return;
+    cue->SetActive(true);
+    EffectProc* proc = EffectProc::GetProc(cue);
+    proc->ClearEffects();
+    proc->Add<FxScale>(0.8f, 1.1f, 0.08f, false);
+    proc->Add<FxScale>(1.1f, 1.0f, 0.08f, false);
+    proc->Add<Effect>(c_airCueSeconds - 0.16f, false);
+    proc->Add<FxTurnActive>(false, 0.0f, false);
 }
 
 }  // namespace vx

@@ -6,7 +6,8 @@
 // more than 30 jumps or more than 60 whole seconds of play (never on the last scene of the list).
 // Once shown it stays. A badge on it tells whether skipping costs a rewarded video ("is_use_ads")
 // or is free. The in-air and grounded pictures are kept hidden: the figure's grounding is not
-// shown to the player.
+// shown to the player. A swipe made while the figure is in the air brings up `m_airCue` for a
+// moment (a little wobble, then it goes), so the player sees the swipe was heard but had to wait.
 
 #include "engine/Ref.h"
 #include "ui/CanvasFunctions.h"
@@ -22,12 +23,18 @@ public:
 
     /// The once-a-second tick: shows the skip button when the skip rule holds.
     void UpdateGroundState(bool isGrounded);
+    void OnEnable() override;
+    void OnDisable() override;
+    /// Shows the in-air cue for a moment.
+    void ShowAirCue();
 
     Ref<GameObject> m_imgInAir;
     Ref<GameObject> m_imgGrounded;
     Ref<GameObject> m_btnSkip;
     Ref<GameObject> m_btnSkipAdsImg;
     Ref<GameObject> m_btnSkipNoAdsImg;
+    Ref<GameObject> m_airCue;
+    static constexpr float c_airCueSeconds = 0.7f;
 };
 
 }  // namespace vx

@@ -14,6 +14,7 @@
 #include "services/AdsNetwork.h"
 #include "services/AnalyticsEvents.h"
 #include "ui/CanvasController.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 namespace {
@@ -132,8 +133,12 @@ int MenuShop::GetPrice(int index) {
 }
 
 void MenuShop::OnClickFreeCoins() {
-    StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this](bool watched) {
-        if (!watched) return;
+    const long long asked = Time::frameCount();
+    StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this, asked](bool watched) {
+        if (!watched) {
+            UiToast::SayNoReward(Time::frameCount() == asked);
+            return;
+        }
         SaveData::SetCoins(SaveData::Coins() + RemoteData::CoinsPerAds());
         UpdateData();
     }));

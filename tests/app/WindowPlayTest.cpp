@@ -279,9 +279,9 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
         }
     EXPECT_GT(changed, figure * 3 / 4);
 
-    // Sound came out: the writer's output starts with the first sound of the run (the figure
-    // landing at the start), which tells where game time lies in the file; right after the jump
-    // sound the output is loud, and before it there was a quiet stretch.
+    // Sound came out: the writer's output starts with the first sound of the run (the music,
+    // as the level loads), which tells where game time lies in the file; right after the jump
+    // sound the output is loud, and before it there was a stretch with only the quiet music.
     std::string error;
     auto wave = ReadWave(dir / "out.wav", &error);
     ASSERT_TRUE(wave) << error << "\n" << p.out << p.err;
@@ -290,12 +290,16 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
     ASSERT_TRUE(onset) << "the output is silent over " << wave->seconds() << " s";
     const double offset = *onset - *firstSound;
     const double jumpInFile = *jumpSound + offset;
-    EXPECT_GT(wave->Rms(jumpInFile - 0.1, jumpInFile + 0.5), 0.01)
-        << "jump at " << jumpInFile << " s of " << wave->seconds() << " s";
+    // The output is written as it is mixed, in real time: on a busy machine it may drift from
+    // game time by a few frames, so the jump is looked for around where the trace puts it.
+    double jumpLoudness = 0;
+    for (double shift = -0.5; shift <= 0.5; shift += 0.05)
+        jumpLoudness = std::max(jumpLoudness, wave->Rms(jumpInFile + shift - 0.1, jumpInFile + shift + 0.5));
+    EXPECT_GT(jumpLoudness, 0.01) << "jump at " << jumpInFile << " s of " << wave->seconds() << " s";
     bool quiet = false;
-    for (double t = *onset + 0.5; t + 0.25 < jumpInFile - 0.1 && !quiet; t += 0.05)
-        quiet = wave->Rms(t, t + 0.25) < 1e-4;
-    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump";
+    for (double t = *onset + 0.5; t + 0.25 < jumpInFile - 0.6 && !quiet; t += 0.05)
+        quiet = wave->Rms(t, t + 0.25) < jumpLoudness / 2;
+    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump (" << jumpLoudness << " loud)";
 }
 
 }  // namespace

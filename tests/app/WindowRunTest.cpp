@@ -27,7 +27,11 @@ TEST(WindowRunTest, WindowPixelsBecomeReferencePixelsFromTheBottomLeft) {
         {0, 0, 540, 960, {0, 1920}},          // top left of the window
         {540, 960, 540, 960, {1080, 0}},      // bottom right
         {270, 480, 540, 960, {540, 960}},     // the middle
-        {270, 240, 1080, 480, {270, 960}},    // a resized window stretches to the whole reference
+        // A window of another shape holds the reference screen whole, centred, at one scale:
+        {540, 240, 1080, 480, {540, 960}},    // wide: the middle is still the middle
+        {405, 0, 1080, 480, {0, 1920}},       // the reference's top left sits 405 px in
+        {0, 480, 1080, 480, {-1620, 0}},      // a point in the bar lies left of the reference
+        {270, 50, 540, 1160, {540, 2020}},    // tall: bars above and below
         {-54, 1056, 540, 960, {-108, -192}},  // a drag that left the window
     };
     for (const Case& c : cases) {

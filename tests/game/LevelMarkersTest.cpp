@@ -65,12 +65,15 @@ TEST(LevelMarkersTest, ACoinTakenByTwoPartsAtOnceCountsOnceAndTheRivalTakesNothi
     EXPECT_EQ(run.manager().GetCoins(), 0);
     EXPECT_TRUE(body.activeSelf());
 
+    for (int frame = 0; frame < 40 && run.manager().GetCoins() == 0; ++frame)
+        run.Frames(1);
+    EXPECT_TRUE(splash.activeSelf()) << "the pickup effect plays";
     run.Frames(40);  // both parts of the figure have entered
     EXPECT_EQ(run.manager().GetCoins(), 1);
     EXPECT_TRUE(coin.gameObject().GetComponent<Coin>()->m_isUsed);
-    EXPECT_TRUE(splash.activeSelf());
     EXPECT_FALSE(body.activeSelf());
     EXPECT_FALSE(coin.Find("Glow")->gameObject().activeSelf());
+    EXPECT_FALSE(splash.activeSelf()) << "and ends: nothing of it is left on the course";
 }
 
 TEST(LevelMarkersTest, TwoPartsEnteringTheFinishTogetherCompleteOnceWithOneFinishPose) {

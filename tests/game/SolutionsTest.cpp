@@ -92,6 +92,21 @@ TEST(SolutionsTest, EveryLevelIsCompletedByItsRecordedSolution) {
         EXPECT_GE(Param(done, "jumps").get<int>(), 1) << "completed without a single jump";
         EXPECT_GE(Param(done, "time_to_win").get<int>(), 0);
 
+        // The landing sound follows landings only: not the figure standing as the level loads,
+        // nor the parts that brush the ground as it takes off.
+        double lastJump = -1;
+        bool started = false;
+        for (const Json& line : trace) {
+            if (line["kind"] == "event" && line["name"] == "level_start") started = true;
+            if (line["kind"] != "sound") continue;
+            const double t = line["t"].get<double>();
+            if (line["name"] == "Jump") lastJump = t;
+            if (line["name"] != "Fall") continue;
+            EXPECT_TRUE(started) << "a landing sound before play, at " << t << " s";
+            EXPECT_TRUE(lastJump < 0 || t - lastJump >= 0.25) << "a landing sound " << t - lastJump
+                                                              << " s after a take-off";
+        }
+
         bool raised = false;
         for (const Json& line : trace)
             if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == level + 1) raised = true;

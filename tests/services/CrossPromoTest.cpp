@@ -118,8 +118,11 @@ TEST(CrossPromoTest, UncachedVideoIsDownloadedThenShownAndACachedOneShowsWithout
                                                           "ADS_PROMO_SHOW"}));
     const Json params = Json::array(
         {{"game_name", "Stack Tower"}, {"platform", "android"}, {"game_id", "com.tqb.Stack"}, {"video", link}});
-    for (const auto& e : run.events)
-        if (e.name.starts_with("ADS_PROMO_")) EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
+    for (const auto& e : run.events) {
+        if (e.name.starts_with("ADS_PROMO_")) {
+            EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
+        }
+    }
     EXPECT_EQ(ReadFile(run.DataDir() / "stack.mp4"), Clip(320, 180)) << "the whole body is the cache file";
     EXPECT_TRUE(run.window().activeSelf());
     EXPECT_EQ(run.promo()->m_gameName->text(), "Stack Tower");

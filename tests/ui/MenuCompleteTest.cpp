@@ -5,7 +5,10 @@
 #include <optional>
 
 #include "core/SaveData.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/MenuRun.h"
+#include "ui/UiConfetti.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 namespace {
@@ -70,6 +73,50 @@ TEST(MenuCompleteTest, TheSecondButtonDoublesOnlyAfterAFullyWatchedVideo) {
             EXPECT_EQ(SaveData::Coins(), 5 + 14);
             EXPECT_EQ(run.app().activeSceneIndex(), 2);
         }
+    }
+}
+
+// The card's place on the screen: the middle of its rectangle, in pixels.
+float CardHeight(MenuRun& run) {
+    const Vec4 r = run.Ui("Complete/Card").GetComponent<RectTransform>()->ScreenRect();
+    return (r.y + r.w) * 0.5f;
+}
+
+TEST(MenuCompleteTest, TheCardComesInAboutASecondAfterTheCelebrationBegins) {
+    MenuRun run;
+    run.Start(1);
+    run.PressButton("OnClickPlay");
+    run.manager().SetLevelCompleted();
+    run.Frames(1);
+    ASSERT_TRUE(run.Ui("Complete").activeSelf()) << "the menu opens at completion";
+    ASSERT_TRUE(UiConfetti::Instance);
+    EXPECT_GT(UiConfetti::Instance->PieceCount(), 20u) << "confetti flies at once";
+    run.Seconds(0.9);
+    EXPECT_LT(CardHeight(run), 0.0f) << "the card still waits below the screen";
+    run.Seconds(0.7);
+    EXPECT_GT(CardHeight(run), 0.0f) << "and then stands in its place";
+    EXPECT_NEAR(run.Ui("Complete/Card").transform().localPosition().y, 0.0f, 1e-3f);
+    run.Seconds(2.0);
+    EXPECT_EQ(UiConfetti::Instance->PieceCount(), 0u) << "the confetti is gone";
+}
+
+TEST(MenuCompleteTest, AVideoThatGaveNothingSaysSo) {
+    struct Case {
+        Outcome outcome;
+        const char* message;
+    };
+    for (const Case& c : {Case{Outcome::Skipped, UiToast::c_closedEarly}, Case{Outcome::NotReady, UiToast::c_noVideo}}) {
+        MenuRun run;
+        FinishWithCoins(run, 3);
+        run.ads->Queue(c.outcome);
+        ASSERT_TRUE(run.PressButton("ButtonX2"));
+        run.Seconds(1.5);
+        ASSERT_TRUE(UiToast::Instance);
+        EXPECT_TRUE(UiToast::Instance->IsShowing());
+        EXPECT_EQ(UiToast::Instance->current(), c.message);
+        EXPECT_EQ(run.Label("Toast/Label"), c.message);
+        run.Seconds(3.0);
+        EXPECT_FALSE(UiToast::Instance->IsShowing()) << "the message goes by itself";
     }
 }
 

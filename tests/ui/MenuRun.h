@@ -41,7 +41,7 @@ public:
     /// `showDevMenu`: the start-up parameters offer the developer menu.
     explicit MenuRun(int levels = 3, Json remote = Json::object(), bool showDevMenu = false) {
         const auto content = m_folder.Path() / "content";
-        for (const char* folder : {"templates/ui", "ui/menus", "fonts"})
+        for (const char* folder : {"templates/ui", "ui/menus", "fonts", "sounds"})
             if (std::filesystem::exists(std::filesystem::path(VX_DEFAULT_CONTENT) / folder))
                 CopyShippedFolder(content, folder);
         Json list = Json::array({"Boot.json"});

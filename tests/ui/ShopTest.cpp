@@ -43,7 +43,8 @@ using test_support::InstallSavedData;
 using test_support::ScratchFolder;
 using test_support::WriteJson;
 
-constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint", "player_robot"};
+constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint", "player_robot",
+                                       "player_knight",  "player_astro",  "player_cowboy", "player_ninja"};
 
 // A level scene with the skin catalogue, an event system and the shipped shop layout, over a
 // real store, the remote values given, the scripted advert service and a recorder of events.
@@ -51,7 +52,7 @@ class ShopRun {
 public:
     ShopRun(Json remote, bool shopActive) {
         const auto content = m_folder.Path() / "content";
-        for (const char* folder : {"templates/ui", "figures/skins", "ui"})
+        for (const char* folder : {"templates/ui", "figures/skins", "ui", "sounds"})
             CopyShippedFolder(content, folder);
         Json skins = Json::array();
         for (const char* file : c_skinFiles)
@@ -64,8 +65,10 @@ public:
             {"name": "Assets", "components": [{"type": "AssetContainer"}]},
             {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
             {"name": "Player", "components": [{"type": "PlayerController",
-                                               "m_skins": ["Skins/S0", "Skins/S1", "Skins/S2", "Skins/S3"]}]},
-            {"name": "Skins", "children": [{"name": "S0"}, {"name": "S1"}, {"name": "S2"}, {"name": "S3"}]},
+                                               "m_skins": ["Skins/S0", "Skins/S1", "Skins/S2", "Skins/S3",
+                                                           "Skins/S4", "Skins/S5", "Skins/S6", "Skins/S7"]}]},
+            {"name": "Skins", "children": [{"name": "S0"}, {"name": "S1"}, {"name": "S2"}, {"name": "S3"},
+                                           {"name": "S4"}, {"name": "S5"}, {"name": "S6"}, {"name": "S7"}]},
             {"name": "Shop", "template": "templates/ui/Shop.json"}]})");
         level["objects"][0]["components"][0]["buttonSkins"] = skins;
         level["objects"][4]["active"] = shopActive;
@@ -162,8 +165,9 @@ TEST(ShopTest, FreshInstallOwnsAndWearsSkinZeroAndPricesTheRestFromDefaults) {
     EXPECT_FALSE(Shown(first.m_lockIcon));
     EXPECT_FALSE(Shown(first.m_priceObj));
 
-    const char* prices[] = {"", "$100", "$120", "$140"};
-    for (int n = 1; n < 4; ++n) {
+    // The price is the number beside the coin picture: 100, then 20 more a slot.
+    const char* prices[] = {"", "100", "120", "140", "160", "180", "200", "220"};
+    for (int n = 1; n < 8; ++n) {
         SCOPED_TRACE("slot " + std::to_string(n));
         const BuyItemButton& b = run.slot(n);
         EXPECT_EQ(b.m_itemNum, n);
@@ -185,9 +189,9 @@ TEST(ShopTest, FreshInstallOwnsAndWearsSkinZeroAndPricesTheRestFromDefaults) {
     EXPECT_EQ(Label(tomato.m_txtItemName), "tomato");
     const Image* picture = tomato.m_imgItem->GetComponent<Image>();
     ASSERT_TRUE(picture && picture->sprite());
-    EXPECT_EQ(tomato.m_imgItem->GetComponent<RectTransform>()->sizeDelta(), Vec2(64, 96));
+    EXPECT_EQ(tomato.m_imgItem->GetComponent<RectTransform>()->sizeDelta(), Vec2(80, 120));
     const auto& tex = *picture->sprite()->texture;
-    const uint8_t* body = &tex.pixels()[(static_cast<size_t>(64) * tex.width() + 32) * 4];
+    const uint8_t* body = &tex.pixels()[(static_cast<size_t>(66) * tex.width() + 40) * 4];
     EXPECT_EQ((std::vector<int>{body[0], body[1], body[2]}), (std::vector<int>{0xd8, 0x4a, 0x3a}))
         << "the body of the tomato figure takes the skin's colour";
     ASSERT_TRUE(tomato.m_buttonFrame && tomato.m_buttonFrame->sprite());
@@ -211,10 +215,11 @@ struct BuyCase {
 
 TEST(ShopTest, TappingASlotBuysWhatTheBalanceCoversAndWearsWhatIsOwned) {
     const BuyCase cases[] = {
-        {"enough coins", 150, nullptr, 2, 30, "1010", 2, true},
-        {"exactly the price, mask shorter than the slots", 140, "11", 3, 0, "1101", 3, true},
+        {"enough coins", 150, nullptr, 2, 30, "10100000", 2, true},
+        {"exactly the price, mask shorter than the slots", 140, "11", 3, 0, "11010000", 3, true},
         {"too few coins", 90, nullptr, 1, 90, "(none)", 0, false},
-        {"owned skin is free; a character other than 1 is not owned", 50, "1x1", 2, 50, "1010", 2, false},
+        {"owned skin is free; a character other than 1 is not owned", 50, "1x1", 2, 50, "10100000", 2, false},
+        {"the last slot", 220, nullptr, 7, 0, "10000001", 7, true},
     };
     for (const BuyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +242,7 @@ TEST(ShopTest, TappingASlotBuysWhatTheBalanceCoversAndWearsWhatIsOwned) {
         EXPECT_EQ(std::count(log.begin(), log.end(), buy), c.bought ? 1 : 0);
         EXPECT_EQ(Label(run.shop().m_txtCoinsAmount), std::to_string(c.coinsAfter));
 
-        for (int n = 0; n < 4; ++n)
+        for (int n = 0; n < 8; ++n)
             EXPECT_EQ(run.SkinObject(n).activeSelf(), n == c.skinAfter) << "the player's skin " << n;
 
         const BuyItemButton& tapped = run.slot(c.tap);
@@ -254,12 +259,47 @@ TEST(ShopTest, TappingASlotBuysWhatTheBalanceCoversAndWearsWhatIsOwned) {
     }
 }
 
+TEST(ShopTest, ATapTheBalanceDoesNotCoverShakesThePriceAndSaysWhatIsMissingAPurchasePopsTheSlot) {
+    ShopRun run(Json::object(), true);
+    SaveData::SetCoins(110);
+    run.Start();
+    run.Frames(30);  // the ripple of the opening is over
+    BuyItemButton& dear = run.slot(2);  // 120
+    GameObject& price = *dear.m_priceObj;
+    const Vec3 rest = price.transform().localPosition();
+    run.Tap(2);
+    ASSERT_TRUE(dear.m_txtNeed);
+    EXPECT_TRUE(dear.m_needObj->activeSelf());
+    EXPECT_EQ(Label(dear.m_txtNeed), "need 10 more");
+    float widest = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        run.Frames(1);
+        widest = std::max(widest, std::abs(price.transform().localPosition().x - rest.x));
+    }
+    EXPECT_GT(widest, 10.0f) << "the price shakes";
+    EXPECT_NEAR(price.transform().localPosition().x, rest.x, 1e-3f) << "and comes to rest where it was";
+    run.Frames(80);
+    EXPECT_FALSE(dear.m_needObj->activeSelf()) << "the message goes after a moment";
+    EXPECT_EQ(SaveData::Coins(), 110);
+
+    // A purchase pops the slot and lets it settle back at its size.
+    run.Tap(1);
+    float biggest = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        run.Frames(1);
+        biggest = std::max(biggest, run.slot(1).transform().localScale().x);
+    }
+    EXPECT_GT(biggest, 1.15f);
+    EXPECT_NEAR(run.slot(1).transform().localScale().x, 1.0f, 1e-3f);
+    EXPECT_FALSE(run.slot(1).m_needObj->activeSelf());
+}
+
 TEST(ShopTest, RemotePricesAndRewardReachTheLabelsAndOnlyAWatchedVideoPays) {
     ShopRun run(Json{{"price_skin_start", 50}, {"price_skin_step", 5}, {"ads_free_coins", 25}}, true);
     run.Start();
-    EXPECT_EQ(Label(run.slot(1).m_txtPrice), "$50");
-    EXPECT_EQ(Label(run.slot(2).m_txtPrice), "$55");
-    EXPECT_EQ(Label(run.slot(3).m_txtPrice), "$60");
+    EXPECT_EQ(Label(run.slot(1).m_txtPrice), "50");
+    EXPECT_EQ(Label(run.slot(2).m_txtPrice), "55");
+    EXPECT_EQ(Label(run.slot(7).m_txtPrice), "80");
     EXPECT_EQ(Label(run.shop().m_txtFreeCoins), "25");
 
     Button& freeCoins = *run.shop().m_bthFreeCoins->GetComponent<Button>();

@@ -141,6 +141,16 @@ Figure* Figure::Build(GameObject& owner, std::shared_ptr<const FigureDefinition>
             mesh->size = look.size;
             mesh->center = look.center;
             mesh->color = look.color.value_or(Color{});
+            if (options.skin)
+                for (const FigureSkin::Extra& extra : options.skin->ExtrasOf(def.name)) {
+                    GameObject* piece = world.CreateObject(extra.name, bone);
+                    piece->transform().SetLocalPosition(extra.center);
+                    piece->transform().SetLocalEulerAngles(extra.rotation);
+                    auto* shape = Attach<MeshShape>(*piece);
+                    shape->kind = extra.kind;
+                    shape->size = extra.size;
+                    shape->color = extra.color;
+                }
         }
     }
     if (awaken && owner.activeInHierarchy()) world.Awaken(owner);

@@ -377,7 +377,7 @@ std::shared_ptr<const FigureSkin> FigureSkin::FromJson(const Json& doc, const st
     auto skin = std::make_shared<FigureSkin>();
     try {
         if (!doc.is_object()) Fail(name, "a skin file is {\"name\": ..., \"colors\": {...}}");
-        OnlyKeys(doc, {"name", "colors", "shapes"}, name);
+        OnlyKeys(doc, {"name", "colors", "shapes", "extras"}, name);
         const Json& display = Required(doc, "name", name);
         if (!display.is_string() || display.get<std::string>().empty())
             Fail(name + ": field 'name'", "expected a text");
@@ -409,6 +409,33 @@ std::shared_ptr<const FigureSkin> FigureSkin::FromJson(const Json& doc, const st
                 skin->m_shapes[bone] = s;
             }
         }
+        if (doc.contains("extras")) {
+            const Json& extras = doc["extras"];
+            if (!extras.is_object())
+                Fail(name + ": field 'extras'", "expected {\"bone\": [{\"name\": ..., \"kind\": ...}, ...], ...}");
+            for (auto& [bone, list] : extras.items()) {
+                std::string where = name + ": extras: '" + bone + "'";
+                if (!IsFigureBone(bone)) Fail(where, "not a bone of a figure");
+                if (!list.is_array()) Fail(where, "expected a list of pieces");
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const Json& piece = list[i];
+                    std::string at = where + " [" + std::to_string(i) + "]";
+                    if (!piece.is_object()) Fail(at, "expected {\"name\": ..., \"kind\": ..., \"size\": ...}");
+                    OnlyKeys(piece, {"name", "kind", "size", "center", "rotation", "color"}, at);
+                    Extra e;
+                    const Json& pieceName = Required(piece, "name", at);
+                    if (!pieceName.is_string() || pieceName.get<std::string>().empty())
+                        Fail(at + ": field 'name'", "expected a text");
+                    e.name = pieceName.get<std::string>();
+                    e.kind = KindField(piece, at);
+                    e.size = VectorField(piece, "size", at);
+                    e.center = VectorField(piece, "center", at, Vec3(0.0f));
+                    e.rotation = VectorField(piece, "rotation", at, Vec3(0.0f));
+                    e.color = ColorValue(Required(piece, "color", at), at + ": field 'color'");
+                    skin->m_extras[bone].push_back(e);
+                }
+            }
+        }
     } catch (const DefinitionError& e) {
         if (error) *error = e.message;
         return nullptr;
@@ -425,6 +452,12 @@ std::shared_ptr<const FigureSkin> FigureSkin::LoadAsset(const std::string& file,
     auto skin = FromJson(doc, shown, error);
     if (skin) cache[file] = skin;
     return skin;
+}
+
+const std::vector<FigureSkin::Extra>& FigureSkin::ExtrasOf(const std::string& bone) const {
+    static const std::vector<Extra> none;
+    auto it = m_extras.find(bone);
+    return it == m_extras.end() ? none : it->second;
 }
 
 BoneMesh FigureSkin::Dress(const FigureDefinition& definition, const BoneDefinition& bone,

@@ -14,7 +14,7 @@
 //      "sleepLinear": 0.35, "sleepAngular": 0.6,   m/s and rad/s below which a body may sleep
 //      "sleepDelay": 1.0,                    seconds so slow before the figure falls asleep
 //      "jointIterations": 40,                solver iterations of the figure's joints per step
-//      "selfCollision": false,               whether the figure's own parts collide
+//      "selfCollision": true,                whether parts that are not jointed together collide
 //      "rollingFriction": 0.03,              resistance of round parts to rolling on a surface
 //      "inertiaScale": 4},                   the bodies' inertia against their shapes' (>= 1)
 //    "bones": [
@@ -42,8 +42,12 @@
 // A skin file:
 //   {"name": "Tomato",
 //    "colors": {"*": "#d84a3a", "head": "#f2c9a0"},   "*" for every bone not listed
-//    "shapes": {"head": {"kind": "box", "size": [0.24, 0.26, 0.24], "center": [0, 0.13, 0]}}}
-//   (a shape replaces the bone's mesh kind, size and centre; its colour comes from "colors").
+//    "shapes": {"head": {"kind": "box", "size": [0.24, 0.26, 0.24], "center": [0, 0.13, 0]}},
+//    "extras": {"head": [{"name": "hat", "kind": "cylinder", "size": [0.3, 0.02, 0.3],
+//                         "center": [0, 0.25, 0], "rotation": [0, 0, 0], "color": "#333333"}]}}
+//   (a shape replaces the bone's mesh kind, size and centre; its colour comes from "colors"; an
+//   extra is one more piece on the bone, an object of that name below it with its own mesh, so
+//   skins differ in outline and not only in colour: hats, helmets, boots, backpacks).
 //
 // Broken files are refused with a message that names the file, the bone and the field.
 
@@ -119,10 +123,11 @@ struct FigureBodySettings {
     /// Solver iterations of each joint per step: a launch jerks the pelvis away from the rest
     /// of the figure, and the joints must pull it back within the step.
     int jointIterations = 40;
-    /// Whether parts of the figure that are not jointed together collide with each other. Off
-    /// by default: a fast part's continuous collision sweep would otherwise stop at a
-    /// neighbouring part (the pelvis at a hanging arm) and tear the figure apart at a launch.
-    bool selfCollision = false;
+    /// Whether parts of the figure that are not jointed together collide with each other, so
+    /// that limbs do not fold through each other or through the body (jointed neighbours never
+    /// collide). The physics keeps continuous-collision sweeps off other moving bodies, so a
+    /// launched pelvis is not stopped at its own hanging arm.
+    bool selfCollision = true;
     /// Rolling and spinning friction of the bodies (times the other surface's friction).
     float rollingFriction = 0.03f;
     /// The bodies' inertia as a multiple of what their shapes give: the launch jerks the pelvis
@@ -165,8 +170,21 @@ public:
     static std::shared_ptr<const FigureSkin> FromJson(const nlohmann::json& doc, const std::string& name,
                                                       std::string* error);
 
+    /// A piece a skin adds to a bone (a hat, a helmet's visor, a boot, a backpack): a primitive in
+    /// the bone's space, turned by `rotation` (Euler degrees), in its own colour.
+    struct Extra {
+        std::string name;
+        PrimitiveKind kind = PrimitiveKind::Box;
+        Vec3 size{0.1f};
+        Vec3 center{0.0f};
+        Vec3 rotation{0.0f};
+        Color color;
+    };
+
     /// The display name of the skin ("Tomato").
     const std::string& displayName() const { return m_displayName; }
+    /// The pieces this skin adds to `bone` (none: empty).
+    const std::vector<Extra>& ExtrasOf(const std::string& bone) const;
     /// The mesh of a bone of `definition` as this skin dresses it (skin may be null: as
     /// defined); the colour is always set.
     static BoneMesh Dress(const FigureDefinition& definition, const BoneDefinition& bone,
@@ -177,6 +195,7 @@ private:
     std::optional<Color> m_allColor;
     std::map<std::string, Color> m_colors;
     std::map<std::string, Shape> m_shapes;
+    std::map<std::string, std::vector<Extra>> m_extras;
 };
 
 }  // namespace vx

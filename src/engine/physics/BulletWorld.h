@@ -6,6 +6,10 @@
 // trigger itself rides on a body. On top of the groups the broadphase keeps a body away from its
 // own colliders and follows the layer collision matrix (PhysicsSettings).
 //
+// A fast body's continuous-collision sweep looks only at static and kinematic things; bodies
+// that move by themselves meet through the ordinary contacts, which start 10 cm before the
+// shapes touch (c_contactDistance).
+//
 // Materials combine as the average of the two sides (friction and restitution), for every
 // Bullet world of the process.
 
@@ -23,6 +27,10 @@ enum CollisionGroup : int {
     c_groupStaticTrigger = 16,
     c_groupAll = 31,
 };
+
+/// Pairs closer than this (m) have contact points, so that the solver stops an approaching body
+/// at the surface within a step.
+inline constexpr float c_contactDistance = 0.1f;
 
 /// The groups that objects of `group` meet.
 constexpr int CollisionMaskFor(int group) {
@@ -74,6 +82,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;  // a DynamicsWorld
+    const DynamicsWorld* m_sweepingWorld = nullptr;    // the same, for the filter
 };
 
 }  // namespace vx

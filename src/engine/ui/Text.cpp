@@ -46,6 +46,8 @@ const bool s_registered = Registry::Type<Text>("Text")
                               .Field("alignment", &Text::m_alignment)
                               .Field("horizontalOverflow", &Text::m_horizontalOverflow)
                               .Field("verticalOverflow", &Text::m_verticalOverflow)
+                              .Field("bestFit", &Text::m_bestFit)
+                              .Field("minFontSize", &Text::m_minFontSize)
                               .Done();
 
 }  // namespace
@@ -61,6 +63,8 @@ TextSettings Text::Settings() const {
     s.alignment = m_alignment;
     s.horizontalOverflow = m_horizontalOverflow;
     s.verticalOverflow = m_verticalOverflow;
+    s.bestFit = m_bestFit;
+    s.minFontSize = static_cast<float>(m_minFontSize);
     return s;
 }
 
@@ -79,6 +83,7 @@ float Text::preferredWidth() const {
     TextSettings s = Settings();
     s.horizontalOverflow = HorizontalWrapMode::Overflow;
     s.verticalOverflow = VerticalWrapMode::Overflow;
+    s.bestFit = false;  // the size it wants, not the size it would shrink to
     auto f = font();
     return LayoutText(f.get(), m_text, s, Vec2(0.0f)).preferredWidth;
 }
@@ -88,6 +93,7 @@ float Text::preferredHeight() const {
     const float width = RectTransform::FrameOf(gameObject(), frame) ? frame.size().x : 0.0f;
     TextSettings s = Settings();
     s.verticalOverflow = VerticalWrapMode::Overflow;
+    s.bestFit = false;  // the size it wants, not the size it would shrink to
     auto f = font();
     return LayoutText(f.get(), m_text, s, Vec2(width, 0.0f)).preferredHeight;
 }
@@ -96,7 +102,8 @@ void Text::Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) {
     auto f = font();
     if (!f || m_text.empty() || m_fontSize <= 0) return;
     const TextLayout layout = LayoutText(f.get(), m_text, Settings(), frame.size());
-    const float fontSize = static_cast<float>(m_fontSize);
+    const float fontSize = layout.fontSize;
+    if (!(fontSize > 0)) return;
     // Glyphs are drawn at the size they have on screen, so that they stay sharp.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * frame.scaleFactor)));
     const float unitsPerPixel = fontSize / static_cast<float>(pixelSize);

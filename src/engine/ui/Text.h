@@ -1,7 +1,9 @@
 #pragma once
 // A text label: its content drawn in a font (DejaVu Sans by default, or its bold style), at
 // `fontSize` canvas units, aligned in the widget's rectangle and wrapped at its width (see
-// TextLayout). "\n" in the content breaks the line.
+// TextLayout). "\n" in the content breaks the line. A label that does not fit its rectangle is
+// drawn smaller until it does (`bestFit`, on by default, down to `minFontSize`), so that it never
+// loses a line or a word.
 //
 // In scene files `alignment` takes the anchor's name ("MiddleCenter") or its number.
 
@@ -56,6 +58,8 @@ public:
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode m_horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Truncate;
+    bool m_bestFit = true;
+    int m_minFontSize = 10;
 };
 
 }  // namespace vx

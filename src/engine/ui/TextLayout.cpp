@@ -1,6 +1,7 @@
 #include "engine/ui/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/Font.h"
 
@@ -77,7 +78,7 @@ private:
 
 // Breaks one paragraph (no "\n" inside) into lines no wider than `maxWidth`.
 void WrapParagraph(const LineBuilder& b, const std::vector<uint32_t>& cps, float maxWidth, bool wrap,
-                   std::vector<RawLine>& out) {
+                   std::vector<RawLine>& out, bool& brokeWord) {
     RawLine line;
     if (!wrap) {
         b.Append(line, cps, 0, cps.size());
@@ -108,6 +109,7 @@ void WrapParagraph(const LineBuilder& b, const std::vector<uint32_t>& cps, float
         }
         if (line.cps.empty() && b.Measure(cps, i, wordEnd, 0) > maxWidth + 1e-3f) {
             // A word wider than a whole line: break it between letters (at least one per line).
+            brokeWord = true;
             size_t start = i;
             while (start < wordEnd) {
                 size_t end = start + 1;
@@ -172,10 +174,14 @@ std::string TextLayout::LineText(size_t i) const {
     return out;
 }
 
-TextLayout LayoutText(const Font* font, std::string_view text, const TextSettings& settings, Vec2 size) {
+namespace {
+
+TextLayout LayoutAtSize(const Font* font, std::string_view text, const TextSettings& settings, Vec2 size) {
     TextLayout layout;
     if (!font || !(settings.fontSize > 0)) return layout;
     const float fontSize = settings.fontSize;
+    layout.fontSize = fontSize;
+    bool brokeWord = false;
     const LineBuilder builder(*font, fontSize);
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
 
@@ -185,7 +191,7 @@ TextLayout LayoutText(const Font* font, std::string_view text, const TextSetting
     for (size_t i = 0; i <= cps.size(); ++i) {
         if (i == cps.size() || cps[i] == '\n') {
             if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-            WrapParagraph(builder, paragraph, size.x, wrap, raw);
+            WrapParagraph(builder, paragraph, size.x, wrap, raw, brokeWord);
             paragraph.clear();
         } else {
             paragraph.push_back(cps[i]);
@@ -207,6 +213,7 @@ TextLayout LayoutText(const Font* font, std::string_view text, const TextSetting
     for (const auto& line : raw)
         layout.preferredWidth = std::max(layout.preferredWidth, line.width);
     layout.preferredHeight = blockHeight(raw.size());
+    layout.fits = shown == raw.size() && !brokeWord && (wrap || layout.preferredWidth <= size.x + 1e-3f);
 
     const int anchor = static_cast<int>(settings.alignment);
     const int column = ((anchor % 3) + 3) % 3;     // 0 left, 1 centre, 2 right
@@ -230,6 +237,32 @@ TextLayout LayoutText(const Font* font, std::string_view text, const TextSetting
         layout.lines.push_back(out);
     }
     return layout;
+}
+
+}  // namespace
+
+TextLayout LayoutText(const Font* font, std::string_view text, const TextSettings& settings, Vec2 size) {
+    TextLayout layout = LayoutAtSize(font, text, settings, size);
+    if (!settings.bestFit || layout.fits || !font) return layout;
+    // The largest whole size from the minimum up to the asked one at which the text fits.
+    TextSettings trial = settings;
+    int lo = std::max(1, static_cast<int>(std::ceil(std::min(settings.minFontSize, settings.fontSize))));
+    int hi = static_cast<int>(std::ceil(settings.fontSize)) - 1;
+    trial.fontSize = static_cast<float>(lo);
+    TextLayout best = LayoutAtSize(font, text, trial, size);
+    if (!best.fits) return best;  // too long even at the minimum: shown at the minimum, cut
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        trial.fontSize = static_cast<float>(mid);
+        TextLayout candidate = LayoutAtSize(font, text, trial, size);
+        if (candidate.fits) {
+            lo = mid;
+            best = std::move(candidate);
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return best;
 }
 
 }  // namespace vx

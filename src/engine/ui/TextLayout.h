@@ -2,7 +2,9 @@
 // Lays a text out in a rectangle: line breaks at "\n", word wrap at blanks within the width (a
 // word wider than the whole line is broken between letters), lines that do not fit the height
 // left out (or kept, with vertical overflow), and each line aligned left, centre or right and the
-// block top, middle or bottom. Positions are in the rectangle's space: origin at its bottom-left
+// block top, middle or bottom. With best fit, a text that would lose a line, break a word between
+// letters or (not wrapping) run past the width is laid out at the largest whole font size, down
+// to the minimum, at which it fits whole. Positions are in the rectangle's space: origin at its bottom-left
 // corner, +y up, canvas units.
 
 #include <cstdint>
@@ -38,6 +40,9 @@ struct TextSettings {
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    /// Shrink the font (not below `minFontSize`) until the text fits its rectangle whole.
+    bool bestFit = false;
+    float minFontSize = 10.0f;
 };
 
 struct TextLayout {
@@ -58,6 +63,10 @@ struct TextLayout {
     std::vector<Glyph> glyphs;
     std::vector<Line> lines;
     float lineHeight = 0;
+    /// The font size the text was laid out at (below the asked size after a best fit shrank it).
+    float fontSize = 0;
+    /// Every line is shown, no word is broken between letters and no line runs past the width.
+    bool fits = true;
     /// The size the whole text wants: the widest line and all the lines' height.
     float preferredWidth = 0;
     float preferredHeight = 0;

@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/HeadlessScript.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/ReferenceScreen.h"
 #include "engine/input/TouchInput.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/Button.h"
@@ -15,8 +16,7 @@ namespace vx {
 namespace {
 
 Vec2 TouchToScreen(Vec2 reference) {
-    const Vec2 screen = Canvas::ScreenSize();
-    return reference * screen / Vec2(InputModule::c_referenceWidth, InputModule::c_referenceHeight);
+    return ReferenceToScreen(reference, Canvas::ScreenSize());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // if that widget is an interactable button or lies inside one, the touch is claimed (so it
 // never becomes a swipe) and the button is pressed. The button clicks when that touch lifts
 // over it again; a touch that slides off and lifts elsewhere, or is cancelled, does not click.
-// Touch positions are reference pixels (1080 x 1920) stretched over the screen.
+// Touch positions are reference pixels (1080 x 1920) letterboxed into the screen (ReferenceScreen.h).
 //
 // Script line it carries out:
 //   {"do": "press", "handler": "OnClickPlay", "object": NAME (optional)}

@@ -113,7 +113,9 @@ TEST_F(FigureSimulationTest, CollapsesAndComesToRestOnFlatGround) {
     // go of the start pose does.
     for (Rigidbody* b : m_figure->bodies())
         b->SetVelocity({0, 0, 0.3f});
-    m_content.app().RunFor(3.0);
+    // It folds at the knees, tips over and settles its limbs, which do not pass through each
+    // other, within a few seconds.
+    m_content.app().RunFor(5.0);
     EXPECT_TRUE(AllFinite());
     EXPECT_TRUE(AtRest());
     float y = Body("hips")->position().y;

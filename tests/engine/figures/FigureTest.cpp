@@ -124,7 +124,13 @@ TEST(FigureTest, SkeletonWithoutPhysicsWearsItsSkin) {
     App& app = content.Start();
     ASSERT_FALSE(app.Failed());
     GameObject* skin = app.world().Find("Skin");
-    EXPECT_EQ(NamesBelow(*skin), c_depthFirst);
+    // The robot's extra pieces sit below their bones: an antenna with its bulb and the eyes on
+    // the head, a boot on each lower leg.
+    EXPECT_EQ(NamesBelow(*skin),
+              (std::vector<std::string>{"root", "hips", "spine2", "head", "antenna", "bulb", "eyes", "shoulderL",
+                                        "elbowL", "shoulderR", "elbowR", "upperLegL", "lowerLegL", "bootL",
+                                        "upperLegR", "lowerLegR", "bootR"}));
+    EXPECT_EQ(NamesBelow(*app.world().Find("Bare")), c_depthFirst);
     Figure* figure = skin->GetComponent<Figure>();
     EXPECT_TRUE(figure->bodies().empty());
     for (GameObject* bone : figure->bones()) {
@@ -138,6 +144,11 @@ TEST(FigureTest, SkeletonWithoutPhysicsWearsItsSkin) {
     EXPECT_EQ(figure->bone("elbowL")->GetComponent<MeshShape>()->kind, PrimitiveKind::Cylinder);
     EXPECT_EQ(figure->bone("hips")->GetComponent<MeshShape>()->color,
               (Color{0xb8 / 255.0f, 0xc0 / 255.0f, 0xc8 / 255.0f, 1}));
+    const MeshShape* bulb = figure->bone("head")->transform().Find("bulb")->gameObject().GetComponent<MeshShape>();
+    ASSERT_TRUE(bulb);
+    EXPECT_EQ(bulb->kind, PrimitiveKind::Sphere);
+    EXPECT_EQ(bulb->color, (Color{1, 0x3b / 255.0f, 0x3b / 255.0f, 1}));
+    EXPECT_NEAR(bulb->transform().localPosition().y, 0.42f, 1e-5f);
 
     for (GameObject* bone : app.world().Find("Bare")->GetComponent<Figure>()->bones())
         EXPECT_FALSE(bone->GetComponent<MeshShape>());

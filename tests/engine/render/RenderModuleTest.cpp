@@ -289,7 +289,7 @@ TEST(RenderModuleTest, ALevelSizedCourseStaysFarBelow150DrawCallsWithShadowsUnde
     size_t instances = 0;
     for (const DrawBatch& b : pass.batches)
         instances += b.instances.size();
-    EXPECT_EQ(instances, 74u);  // ground, steps, coins, posts, ball and two skins' bones
+    EXPECT_EQ(instances, 83u);  // ground, steps, coins, posts, ball and two skins' bones and pieces
     EXPECT_LE(run.render->drawCalls(), 150);
     EXPECT_LE(run.render->drawCalls(), 12);
     // The two skins and the ball; the invisible physical ragdolls cast none.

@@ -18,6 +18,7 @@ protected:
     float Width(const std::string& text) const {
         TextSettings s = settings;
         s.horizontalOverflow = HorizontalWrapMode::Overflow;
+        s.bestFit = false;
         return LayoutText(font.get(), text, s, {0, 0}).preferredWidth;
     }
     std::vector<std::string> Lines(const std::string& text, Vec2 size) const {
@@ -90,6 +91,46 @@ TEST_F(TextLayoutTest, Utf8AndGlyphs) {
     EXPECT_TRUE(Font::Find("DejaVuSans", true));
     test_support::ExpectErrorLog("UI: cannot find the font 'NoSuchFontAnywhere.ttf'");
     EXPECT_FALSE(Font::Find("NoSuchFontAnywhere"));
+}
+
+TEST_F(TextLayoutTest, BestFitShrinksATextUntilItFitsWhole) {
+    settings.bestFit = true;
+    settings.minFontSize = 10;
+    const float firstLine = font->Ascent(40) - font->Descent(40);
+    struct Case {
+        const char* text;
+        Vec2 size;
+        bool shrinks;
+    };
+    const float soundOff = Width("SOUND OFF");
+    const Case cases[] = {
+        {"SOUND OFF", {soundOff + 1, firstLine + 1}, false},  // fits as it is
+        {"SOUND OFF", {soundOff * 0.8f, firstLine + 1}, true},  // would lose its second line
+        {"abcdefghij", {Width("abcdef"), 1000}, true},          // would break a word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextLayout layout = LayoutText(font.get(), c.text, settings, c.size);
+        EXPECT_TRUE(layout.fits);
+        EXPECT_EQ(layout.fontSize < 40.0f, c.shrinks);
+        std::string shown;
+        for (size_t i = 0; i < layout.lines.size(); ++i)
+            shown += (i ? " " : "") + layout.LineText(i);
+        EXPECT_EQ(shown, c.text);
+        // The largest size that fits: one size up does not.
+        if (c.shrinks) {
+            TextSettings bigger = settings;
+            bigger.bestFit = false;
+            bigger.fontSize = layout.fontSize + 1;
+            EXPECT_FALSE(LayoutText(font.get(), c.text, bigger, c.size).fits);
+        }
+    }
+    // Not wrapping, a line too wide shrinks as well; too long even at the minimum stays at it.
+    settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_LT(LayoutText(font.get(), "FREE +10", settings, {Width("FREE +10") / 2, 1000}).fontSize, 21.0f);
+    const TextLayout tiny = LayoutText(font.get(), "FREE +10", settings, {5, 1000});
+    EXPECT_EQ(tiny.fontSize, 10.0f);
+    EXPECT_FALSE(tiny.fits);
 }
 
 }  // namespace

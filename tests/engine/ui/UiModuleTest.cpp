@@ -169,15 +169,17 @@ TEST_F(UiModuleTest, ATouchThatBeginsOnAButtonNeverBecomesASwipe) {
     EXPECT_EQ(EventSystem::current()->currentSelectedGameObject(), Find("Canvas/Play"));
 }
 
-TEST_F(UiModuleTest, TouchesFollowTheScreenSize) {
+TEST_F(UiModuleTest, TouchesAreLetterboxedIntoScreensOfAnotherShape) {
     Run(MenuScene({ButtonObject("Play", Bind("OnClickPlay"))}));
     Tap(540, 1050);
     EXPECT_THAT(s_clicks, ElementsAre("Play"));
-    // On a 720 x 1600 screen the canvas is 2400 units tall: the button spans reference y 880..1040.
+    // On a 720 x 1600 screen the canvas is 2400 units tall and the button spans screen y 733..867;
+    // the reference screen sits in it at 2/3 scale, 160 px up: reference y 860..1060.
     Canvas::SetScreenSize({720, 1600});
-    Tap(540, 1050);
-    EXPECT_THAT(s_clicks, ElementsAre("Play"));
-    Tap(540, 900);
+    Tap(540, 1050);  // stretched over the screen, this would land at 875, above the button
+    EXPECT_THAT(s_clicks, ElementsAre("Play", "Play"));
+    Tap(540, 1075);
+    Tap(540, 845);
     EXPECT_THAT(s_clicks, ElementsAre("Play", "Play"));
 }
 
