@@ -6,12 +6,20 @@
 //   BM_EngineOverRaw both, alternately; the counter `engine_over_raw` is engine time / raw time,
 //                    so 1.3 means the bridge adds 30 % on top of Bullet's own work.
 // The ragdolls are thrown up again every 50 steps so that they never fall asleep.
+//
+// The raw world is set up as the engine sets up its own, so that the ratio compares the same
+// work: friction 0.6 and restitution 0 on every object, combined as their average; static boxes
+// as plain collision objects; the engine's collision groups and masks; damping from the
+// Rigidbody defaults (no drag, angular drag 0.05); the same solver iterations; motion states not
+// synchronised by Bullet.
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,9 +30,11 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace {
@@ -148,10 +158,24 @@ private:
 class RawLevel {
 public:
     RawLevel() : m_dispatcher(&m_config), m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_config) {
+        UseAverageMaterialCombination();
+        m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
         m_world.setGravity(btVector3(0, -9.81f, 0));
+        m_world.getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
+        m_world.setSynchronizeAllMotionStates(false);
         for (int i = 0; i < 20; ++i) {
             Vec3 s = StaticBoxSize(i) * 0.5f, p = StaticBoxPosition(i);
-            AddBody(0, new btBoxShape(btVector3(s.x, s.y, s.z)), btVector3(p.x, p.y, p.z), false);
+            auto* box = new btBoxShape(btVector3(s.x, s.y, s.z));
+            box->setMargin(std::min(0.04f, std::min({s.x, s.y, s.z}) * 0.5f));
+            m_shapes.emplace_back(box);
+            auto* object = new btCollisionObject();
+            object->setCollisionShape(box);
+            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            object->setFriction(0.6f);
+            object->setRestitution(0);
+            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            m_world.addCollisionObject(object, c_groupStatic, CollisionMaskFor(c_groupStatic));
+            m_statics.emplace_back(object);
         }
         for (int i = 0; i < 5; ++i) {
             Vec3 p = PlatformPosition(i, 0);
@@ -190,6 +214,8 @@ public:
     ~RawLevel() {
         for (auto& c : m_constraints)
             m_world.removeConstraint(c.get());
+        for (auto& o : m_statics)
+            m_world.removeCollisionObject(o.get());
         for (auto& b : m_owned)
             m_world.removeRigidBody(b.get());
     }
@@ -217,15 +243,32 @@ private:
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform.setOrigin(at);
         auto* rb = new btRigidBody(info);
+        rb->setFriction(0.6f);
+        rb->setRestitution(0);
+        int group = c_groupDynamic;
         if (kinematic) {
             rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb->setActivationState(DISABLE_DEACTIVATION);
+            group = c_groupKinematic;
+        } else {
+            // The engine's damping for no drag and an angular drag of 0.05 per second.
+            const double dt = 0.02;
+            rb->setDamping(0, btScalar(1.0 - std::pow(1.0 - 0.05 * dt, 1.0 / dt)));
         }
-        m_world.addRigidBody(rb);
+        m_world.addRigidBody(rb, group, CollisionMaskFor(group));
         m_owned.emplace_back(rb);
         return rb;
     }
 
+    // The groups and masks, as the engine's filter checks them first.
+    struct GroupFilter final : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
+                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+        }
+    };
+
+    GroupFilter m_filter;
     btDefaultCollisionConfiguration m_config;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
@@ -233,6 +276,7 @@ private:
     btDiscreteDynamicsWorld m_world;
     std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
     std::vector<std::unique_ptr<btRigidBody>> m_owned;
+    std::vector<std::unique_ptr<btCollisionObject>> m_statics;
     std::vector<std::unique_ptr<btTypedConstraint>> m_constraints;
     std::vector<btRigidBody*> m_platforms, m_bodies;
     int m_step = 0;

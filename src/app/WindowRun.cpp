@@ -349,10 +349,10 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
         double t = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (nextFrameAt <= 0 || t - nextFrameAt > period) nextFrameAt = t;
         nextFrameAt += period;
+        // Sleep, never spin: the next frame's timing absorbs a millisecond of oversleep, since
+        // nextFrameAt moves by whole periods.
         double wait = nextFrameAt - t;
-        if (wait > 0.001) SDL_Delay(static_cast<uint32_t>((wait - 0.0005) * 1000.0));
-        while (static_cast<double>(SDL_GetPerformanceCounter()) / frequency < nextFrameAt) {
-        }
+        if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0 + 0.5));
     }
     app.Shutdown();
     return app.Failed() ? 1 : 0;

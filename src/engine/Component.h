@@ -17,7 +17,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
+#include "engine/ComponentType.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -47,6 +50,24 @@ public:
 
     template <class T>
     T* GetComponent() const;
+
+    /// Whether this component is a T (or derives from it), by the kept answer for its class.
+    template <class T>
+    bool Is() const {
+        if (m_classId == 0) m_classId = ComponentTypes::IdOf(typeid(*this));
+        int8_t& answer = ComponentTypes::Answer(m_classId, ComponentTypes::QueryId<T>());
+        if (answer == 0) answer = dynamic_cast<const T*>(this) ? 1 : 2;
+        return answer == 1;
+    }
+    /// This component as a T, or null.
+    template <class T>
+    T* As() {
+        if (!Is<T>()) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(this);
+        else
+            return dynamic_cast<T*>(this);
+    }
 
     // Lifecycle hooks.
     virtual void Awake() {}
@@ -92,6 +113,7 @@ private:
     bool m_startQueued = false;
     bool m_destroyed = false;
     const std::string* m_typeName = nullptr;
+    mutable uint32_t m_classId = 0;  // ComponentTypes number of the concrete class, 0: not yet
 };
 
 }  // namespace vx

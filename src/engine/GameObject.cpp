@@ -17,15 +17,27 @@ GameObject::~GameObject() {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* go = this; go; go = go->m_parent)
-        if (!go->m_activeSelf) return false;
-    return true;
+    if (m_activeInHierarchy < 0) {
+        // The parent's state is worked out (and kept) first, so that nothing below a stale
+        // object keeps a state of its own.
+        const bool parentActive = !m_parent || m_parent->activeInHierarchy();
+        m_activeInHierarchy = parentActive && m_activeSelf ? 1 : 0;
+    }
+    return m_activeInHierarchy == 1;
+}
+
+void GameObject::ActiveChanged() {
+    if (m_activeInHierarchy < 0) return;  // nothing below keeps a state either
+    m_activeInHierarchy = -1;
+    for (const auto& child : m_children)
+        child->ActiveChanged();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     bool was = activeInHierarchy();
     m_activeSelf = active;
+    ActiveChanged();
     bool now = activeInHierarchy();
     if (!was && now) m_world->Activate(*this);
     if (was && !now) m_world->Deactivate(*this);
@@ -80,6 +92,8 @@ void GameObject::Reparent(GameObject* newParent) {
         self = m_world->ReleaseRoot(*this);
     }
     m_parent = newParent;
+    m_transform.WorldChanged();
+    ActiveChanged();
     if (newParent) {
         newParent->m_children.push_back(std::move(self));
     } else {

@@ -2,6 +2,7 @@
 // A named thing in a scene: tag, layer, active flag, a transform, components and children.
 // A game object owns its components and its children; the world owns the roots.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,18 +59,9 @@ public:
     Component* AttachComponent(std::unique_ptr<Component> component);
 
     template <class T>
-    T* GetComponent() const {
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !ComponentDestroyed(*c)) return t;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !ComponentDestroyed(*c)) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> GetComponents() const;
     /// First component of type T on this object or below (depth-first), active ones only unless
     /// `includeInactive`.
     template <class T>
@@ -107,12 +99,15 @@ private:
     static bool ComponentDestroyed(const Component& c);
     /// Moves ownership of this object under `newParent` (null: a root of its world).
     void Reparent(GameObject* newParent);
+    /// The active-in-hierarchy state of this object and everything below is stale.
+    void ActiveChanged();
 
     World* m_world;
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
     bool m_activeSelf = true;
+    mutable int8_t m_activeInHierarchy = -1;  // kept state: 1 active, 0 not, -1 to be worked out
     bool m_destroyed = false;
     bool m_persistent = false;
     Transform m_transform;
@@ -124,3 +119,24 @@ private:
 }  // namespace vx
 
 #include "engine/Component.h"
+
+namespace vx {
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : m_components)
+        if (!ComponentDestroyed(*c))
+            if (T* t = c->template As<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_components)
+        if (!ComponentDestroyed(*c))
+            if (T* t = c->template As<T>()) out.push_back(t);
+    return out;
+}
+
+}  // namespace vx

@@ -11,19 +11,38 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+void Transform::WorldChanged() {
+    ++m_worldVersion;
+    m_kept = 0;
+    for (const auto& child : m_gameObject->children())
+        child->transform().WorldChanged();
+}
+
 Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(m_localPosition) : m_localPosition;
+    if (!(m_kept & c_positionKept)) {
+        Transform* p = parent();
+        m_worldPosition = p ? p->TransformPoint(m_localPosition) : m_localPosition;
+        m_kept |= c_positionKept;
+    }
+    return m_worldPosition;
 }
 
 Quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * m_localRotation) : m_localRotation;
+    if (!(m_kept & c_rotationKept)) {
+        Transform* p = parent();
+        m_worldRotation = p ? glm::normalize(p->rotation() * m_localRotation) : m_localRotation;
+        m_kept |= c_rotationKept;
+    }
+    return m_worldRotation;
 }
 
 Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * m_localScale : m_localScale;
+    if (!(m_kept & c_scaleKept)) {
+        Transform* p = parent();
+        m_worldScale = p ? p->lossyScale() * m_localScale : m_localScale;
+        m_kept |= c_scaleKept;
+    }
+    return m_worldScale;
 }
 
 // Points go through the full matrices: under a parent with an uneven scale, a rotated child
@@ -33,7 +52,7 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    glm::mat4 m = localToWorldMatrix();
+    const glm::mat4& m = localToWorldMatrix();
     float det = glm::determinant(m);
     if (std::isfinite(det) && std::abs(det) > 1e-30f) return Vec3(glm::inverse(m) * Vec4(world, 1.0f));
     // A zero scale flattens space: undo what can be undone and leave the flattened axes at 0.
@@ -42,24 +61,30 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::mat4_cast(m_localRotation);
-    local[0] *= m_localScale.x;
-    local[1] *= m_localScale.y;
-    local[2] *= m_localScale.z;
-    local[3] = glm::vec4(m_localPosition, 1.0f);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (!(m_kept & c_matrixKept)) {
+        glm::mat4 local = glm::mat4_cast(m_localRotation);
+        local[0] *= m_localScale.x;
+        local[1] *= m_localScale.y;
+        local[2] *= m_localScale.z;
+        local[3] = glm::vec4(m_localPosition, 1.0f);
+        Transform* p = parent();
+        m_worldMatrix = p ? p->localToWorldMatrix() * local : local;
+        m_kept |= c_matrixKept;
+    }
+    return m_worldMatrix;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
     Transform* p = parent();
     m_localPosition = p ? p->InverseTransformPoint(worldPosition) : worldPosition;
+    WorldChanged();
 }
 
 void Transform::SetRotation(const Quat& worldRotation) {
     Transform* p = parent();
     m_localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
+    WorldChanged();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
@@ -68,8 +93,8 @@ void Transform::SetPositionAndRotation(const Vec3& worldPosition, const Quat& wo
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    Vec3 pos = position();
-    Quat rot = rotation();
+    const Vec3 pos = position();
+    const Quat rot = rotation();
     m_gameObject->Reparent(newParent ? &newParent->gameObject() : nullptr);
     if (worldPositionStays) {
         SetPosition(pos);

@@ -2,7 +2,12 @@
 // Position, rotation and scale of a game object relative to its parent, with world-space getters
 // and setters. Setting a world value on a child computes the local value from the parent.
 // The hierarchy itself (who owns whom) is kept by the game objects; a transform reads it.
+//
+// The world values (matrix, position, rotation, scale) are worked out when first asked for and
+// kept until this transform or one above it changes: a change marks its whole subtree stale.
+// A kept value is the same to the bit as one worked out afresh.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +28,23 @@ public:
     const Vec3& localPosition() const { return m_localPosition; }
     const Quat& localRotation() const { return m_localRotation; }
     const Vec3& localScale() const { return m_localScale; }
-    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
-    void SetLocalRotation(const Quat& q) { m_localRotation = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+    void SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        WorldChanged();
+    }
+    void SetLocalRotation(const Quat& q) {
+        m_localRotation = glm::normalize(q);
+        WorldChanged();
+    }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        WorldChanged();
+    }
     Vec3 localEulerAngles() const { return math::ToEuler(m_localRotation); }
-    void SetLocalEulerAngles(const Vec3& degrees) { m_localRotation = math::FromEuler(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) {
+        m_localRotation = math::FromEuler(degrees);
+        WorldChanged();
+    }
 
     // World space.
     Vec3 position() const;
@@ -48,7 +65,7 @@ public:
     Vec3 InverseTransformPoint(const Vec3& world) const;
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
     /// The local-to-world matrix.
-    glm::mat4 localToWorldMatrix() const;
+    const glm::mat4& localToWorldMatrix() const;
 
     // Hierarchy.
     Transform* parent() const;
@@ -62,11 +79,29 @@ public:
     /// This transform and every descendant, parents before children, children in order.
     std::vector<Transform*> DepthFirst() const;
 
+    /// Counts the changes of this transform's world pose (its own or one above it); a reader
+    /// that keeps the last count seen knows whether it moved since.
+    uint64_t worldVersion() const { return m_worldVersion; }
+
 private:
+    friend class GameObject;
+    enum : uint8_t { c_matrixKept = 1, c_positionKept = 2, c_rotationKept = 4, c_scaleKept = 8 };
+    /// The world values of this transform and everything below are stale.
+    void WorldChanged();
+
     GameObject* m_gameObject;
     Vec3 m_localPosition{0.0f};
     Quat m_localRotation = math::Identity();
     Vec3 m_localScale{1.0f};
+    // Kept world values; a bit of m_kept says which are current. A transform keeps a value only
+    // while its parent keeps the one it was worked out from, so a stale transform has nothing
+    // current below it.
+    mutable uint8_t m_kept = 0;
+    mutable glm::mat4 m_worldMatrix{1.0f};
+    mutable Vec3 m_worldPosition{0.0f};
+    mutable Quat m_worldRotation = math::Identity();
+    mutable Vec3 m_worldScale{1.0f};
+    uint64_t m_worldVersion = 0;
 };
 
 }  // namespace vx

@@ -56,7 +56,11 @@ FfmpegPlayback::FfmpegPlayback(std::string file, int outWidth, int outHeight)
 }
 
 FfmpegPlayback::~FfmpegPlayback() {
-    m_stopping = true;
+    {
+        // Under the lock, so a worker about to wait for room in the queue sees it.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_changed.notify_all();
     m_worker.join();
 }

@@ -52,11 +52,11 @@ TEST(WindowPlayTest, PromotionWindowPlaysItsVideoOverTheMainMenu) {
                                                {"ad_cross_promo_0", "Stack Tower;com.tqb.Stack;1;false;" +
                                                                         server.Url("/promo/stack.mp4")}}
                                               .dump();
-    std::ofstream(dir / "script.jsonl") << json{{"t", 1.5}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump()
+    std::ofstream(dir / "script.jsonl") << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump()
                                         << "\n"
-                                        << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump()
+                                        << json{{"t", 2.5}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump()
                                         << "\n"
-                                        << json{{"t", 2.1}, {"do", "quit"}}.dump() << "\n";
+                                        << json{{"t", 4.0}, {"do", "quit"}}.dump() << "\n";  // well after the pictures, even on a slow machine
     auto p = test_support::RunGameBinary(dir, {"--level", "1", "--data-dir", (dir / "data").string(), "--remote-file",
                                                (dir / "remote.json").string(), "--script",
                                                (dir / "script.jsonl").string()});
@@ -65,13 +65,13 @@ TEST(WindowPlayTest, PromotionWindowPlaysItsVideoOverTheMainMenu) {
     ASSERT_TRUE(a.texture && b.texture);
     ASSERT_EQ(a.texture->width(), 540);
 
-    // The video area of the shipped window (460 x 600 reference pixels, centred 640 below the
-    // top; its 400-wide area 200 high for a 16:9 clip) on the 540 x 960 window: x 170..370,
-    // y 264..376. Look inside it.
+    // The video area of the shipped window (460 reference pixels wide, centred 270 from the left
+    // and 880 below the top; its 400-wide area 225 high for a 16:9 clip) on the 540 x 960
+    // window: x 35..235, y 384..496. Look inside it.
     std::set<uint32_t> colours;
     int differing = 0, reddish = 0, pixels = 0;
-    for (int y = 280; y < 360; y += 2)
-        for (int x = 185; x < 355; x += 2) {
+    for (int y = 400; y < 480; y += 2)
+        for (int x = 50; x < 220; x += 2) {
             const uint8_t *p1 = a.At(x, y), *p2 = b.At(x, y);
             colours.insert(uint32_t(p1[0]) << 16 | uint32_t(p1[1]) << 8 | p1[2]);
             ++pixels;

@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderer.h"
 
+#include <algorithm>
+
 #include "engine/render/GlApi.h"
 
 #include <cstddef>
@@ -331,23 +333,6 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
         case CameraClearFlags::Nothing:
             break;
     }
-    if (pass.clear == CameraClearFlags::Skybox) {
-        glUseProgram(m_skyProgram);
-        glm::mat4 inverse = glm::inverse(viewProjection);
-        glUniformMatrix4fv(Loc(m_skyProgram, "u_inverseViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(inverse));
-        SetVec3(m_skyProgram, "u_eye", pass.eye);
-        SetVec3(m_skyProgram, "u_top", light.sky.top);
-        SetVec3(m_skyProgram, "u_horizon", light.sky.horizon);
-        SetVec3(m_skyProgram, "u_ground", light.sky.ground);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(m_skyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-    }
-
     const unsigned p = m_meshProgram;
     glUseProgram(p);
     glUniformMatrix4fv(Loc(p, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -365,6 +350,28 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
     glUniform1i(Loc(p, "u_shadow"), 0);
     glActiveTexture(GL_TEXTURE0);
 
+    // The sky goes after the opaque meshes, at the far plane, so that software GL shades only
+    // the pixels nothing covers (the depth test drops the rest before the sky's shader runs).
+    bool skyDone = pass.clear != CameraClearFlags::Skybox;
+    auto drawSky = [&] {
+        skyDone = true;
+        glUseProgram(m_skyProgram);
+        glm::mat4 inverse = glm::inverse(viewProjection);
+        glUniformMatrix4fv(Loc(m_skyProgram, "u_inverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        SetVec3(m_skyProgram, "u_eye", pass.eye);
+        SetVec3(m_skyProgram, "u_top", light.sky.top);
+        SetVec3(m_skyProgram, "u_horizon", light.sky.horizon);
+        SetVec3(m_skyProgram, "u_ground", light.sky.ground);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(m_skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(p);
+    };
+
     bool shadowsDone = false;
     auto drawShadows = [&] {
         shadowsDone = true;
@@ -381,6 +388,7 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
         glUniform1i(Loc(p, "u_shadow"), 0);
     };
     for (const DrawBatch& batch : pass.batches) {
+        if (batch.transparent && !skyDone) drawSky();
         if (batch.transparent && !shadowsDone) drawShadows();
         if (batch.transparent) {
             glEnable(GL_BLEND);
@@ -388,8 +396,22 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
             glDepthMask(GL_FALSE);
         }
         glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
-        DrawInstances(batch.mesh, batch.instances);
+        if (batch.transparent || batch.instances.size() < 2) {
+            DrawInstances(batch.mesh, batch.instances);
+            continue;
+        }
+        // Opaque instances nearest first: the depth test then spares software GL the shading
+        // of what a nearer one covers.
+        m_sorted = batch.instances;
+        auto distance = [&](const DrawInstance& d) {
+            const Vec3 at(d.model[3]);
+            return glm::dot(at - pass.eye, at - pass.eye);
+        };
+        std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                         [&](const DrawInstance& x, const DrawInstance& y) { return distance(x) < distance(y); });
+        DrawInstances(batch.mesh, m_sorted);
     }
+    if (!skyDone) drawSky();
     if (!shadowsDone) drawShadows();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

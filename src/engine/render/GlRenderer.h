@@ -63,6 +63,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::unordered_map<uint64_t, GpuTarget> m_targets;
     int m_screenWidth = 0, m_screenHeight = 0;
+    std::vector<DrawInstance> m_sorted;  // an opaque batch's instances, nearest first
 };
 
 }  // namespace vx

@@ -197,27 +197,63 @@ std::vector<Transform*> RenderModule::TrackedTransforms() const {
 }
 
 void RenderModule::OnPhysicsStep(float) {
-    std::unordered_map<const Transform*, PoseRecord> next;
-    next.reserve(m_poses.size());
-    for (Transform* t : TrackedTransforms()) {
-        if (next.count(t)) continue;
-        PoseRecord record;
+    // Only a renderer that draws the frame needs the poses to draw between.
+    if (!m_renderer->usesFrame()) return;
+    App* app = App::Current();
+    if (!app) return;
+    // The records change only when what is tracked changes (objects or components come or go,
+    // get activated or deactivated).
+    std::vector<Transform*> tracked = TrackedTransforms();
+    if (tracked != m_tracked) {
+        std::unordered_map<const Transform*, PoseRecord> next;
+        next.reserve(tracked.size());
+        for (Transform* t : tracked) {
+            if (next.count(t)) continue;
+            auto old = m_poses.find(t);
+            // The same object as at the last step (not a new one at a reused address).
+            if (old != m_poses.end() && old->second.object.Get() == &t->gameObject())
+                next.emplace(t, old->second);
+            else
+                next.emplace(t, PoseRecord{});
+        }
+        m_poses = std::move(next);
+        m_tracked = std::move(tracked);
+    }
+    for (auto& [key, record] : m_poses) {
+        auto* t = const_cast<Transform*>(key);
         GameObject& go = t->gameObject();
-        record.object = &go;
+        if (record.object.Get() != &go) {
+            // New (or a new object at a reused address): no earlier step to draw from.
+            record.object = &go;
+            record.current = PoseOf(*t);
+            record.previous = record.current;
+            record.version = t->worldVersion();
+            record.still = false;
+            Rigidbody* body = go.GetComponentInParent<Rigidbody>();
+            record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
+            continue;
+        }
+        // What did not move since the last step keeps its record: both poses are already the
+        // same, and drawing it between them draws it where it is.
+        if (t->worldVersion() == record.version) {
+            if (!record.still) {
+                record.previous = record.current;
+                record.still = true;
+            }
+            continue;
+        }
+        record.previous = record.current;
         record.current = PoseOf(*t);
-        auto old = m_poses.find(t);
-        // The same object as at the last step (not a new one at a reused address).
-        record.previous =
-            (old != m_poses.end() && old->second.object.Get() == &go) ? old->second.current : record.current;
+        record.version = t->worldVersion();
+        record.still = false;
         Rigidbody* body = go.GetComponentInParent<Rigidbody>();
         record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
-        next.emplace(t, std::move(record));
     }
-    m_poses = std::move(next);
 }
 
 void RenderModule::OnSceneUnloading() {
     m_poses.clear();
+    m_tracked.clear();
     LogDrawCalls();
 }
 
@@ -392,7 +428,14 @@ RenderFrame RenderModule::BuildFrame() const {
 }
 
 void RenderModule::OnRender() {
-    m_lastFrame = BuildFrame();
+    if (m_renderer->usesFrame()) {
+        m_lastFrame = BuildFrame();
+    } else {
+        // Nothing looks at the scene's batches: only the overlays run, at the screen's size.
+        m_lastFrame = RenderFrame{};
+        m_lastFrame.width = Screen::width();
+        m_lastFrame.height = Screen::height();
+    }
     std::vector<RenderOverlay> overlays;
     overlays.reserve(m_overlays.size());
     for (auto& [id, overlay] : m_overlays)

@@ -82,6 +82,8 @@ private:
     struct PoseRecord {
         Ref<GameObject> object;
         Pose previous, current;
+        uint64_t version = 0;  // the transform's world version when `current` was taken
+        bool still = false;    // previous == current since a step that did not move it
         bool interpolate = true;
     };
 
@@ -93,6 +95,7 @@ private:
     std::vector<std::pair<int, RenderOverlay>> m_overlays;
     int m_nextOverlay = 1;
     std::unordered_map<const Transform*, PoseRecord> m_poses;
+    std::vector<Transform*> m_tracked;  // what m_poses was made for, in TrackedTransforms order
     RenderFrame m_lastFrame;
 
     // Draw calls of the frames drawn since the scene was loaded.

@@ -28,6 +28,9 @@ public:
     }
     /// Whether frames become pixels (false for the null renderer).
     virtual bool draws() const { return false; }
+    /// Whether Render looks at the frame's cameras and batches. The render module builds the
+    /// frame (and keeps the poses it interpolates) only for a renderer that does.
+    virtual bool usesFrame() const { return true; }
 };
 
 class NullRenderer final : public Renderer {
@@ -36,6 +39,7 @@ public:
         for (const RenderOverlay& overlay : overlays)
             overlay(frame.width, frame.height);
     }
+    bool usesFrame() const override { return false; }
 };
 
 }  // namespace vx

@@ -36,12 +36,21 @@ json CameraObject() {
                 {"components", {{{"type", "Camera"}}}}};
 }
 
-// A test run with the physics and render modules; the renderer is the null one.
+// A renderer that draws nothing but, unlike the null one, takes the built frame.
+class FrameTaker final : public Renderer {
+public:
+    void Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) override {
+        for (const RenderOverlay& overlay : overlays)
+            overlay(frame.width, frame.height);
+    }
+};
+
+// A test run with the physics and render modules; the frames are built, not drawn.
 struct RenderRun {
     explicit RenderRun(json objects, bool physics = false)
         : game({TestScene{"Scene", {{"objects", objects}}}}) {
         if (physics) game.app().AddModule(std::make_unique<PhysicsModule>());
-        render = game.app().AddModule(std::make_unique<RenderModule>());
+        render = game.app().AddModule(std::make_unique<RenderModule>(std::make_unique<FrameTaker>()));
     }
     void Start() { game.Start(); }
     const CameraPass& ScreenPass() {
@@ -75,6 +84,23 @@ TEST(RenderModuleTest, InterpolationAlphaIsTheShareOfTheStepSinceTheLastOne) {
         EXPECT_NEAR(RenderModule::InterpolationAlpha(c.time, c.fixedTime, 0.02f), c.expected, 1e-5f);
     }
     EXPECT_EQ(RenderModule::InterpolationAlpha(0.5, 0.0, 0.0f), 1.0f);
+}
+
+TEST(RenderModuleTest, WithTheNullRendererNoFrameIsBuiltButOverlaysStillRun) {
+    TestGame game({TestScene{"Scene", {{"objects", json::array({CameraObject(), Object("Box", {0, 0, 0},
+                                                                                        {Shape("box")})})}}}});
+    RenderModule* render = game.app().AddModule(std::make_unique<RenderModule>());
+    int overlays = 0;
+    render->AddOverlay([&](int width, int height) {
+        ++overlays;
+        EXPECT_EQ(width, Screen::width());
+        EXPECT_EQ(height, Screen::height());
+    });
+    game.Start();
+    game.Frames(3);
+    EXPECT_EQ(overlays, 3);
+    EXPECT_TRUE(render->lastFrame().passes.empty()) << "nothing would look at the batches";
+    EXPECT_FALSE(render->BuildFrame().passes.empty()) << "a frame can still be built on request";
 }
 
 TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPoses) {
