@@ -33,3 +33,7 @@ fi
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 
 ctest --preset "$preset" --parallel "$(nproc)" "$@"
+
+# Every loader of outside bytes under libFuzzer, a short fixed number of runs over its corpus (the
+# regression inputs of past crashes included). tools/fuzz.sh --seconds N runs them for longer.
+tools/fuzz.sh --runs 1000

@@ -11,6 +11,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
 #include "platform/AppSettings.h"
+#include "platform/AtomicFile.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Services.h"
 
 namespace vx {
@@ -24,6 +26,16 @@ int RunGame(const LaunchOptions& options) {
         std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
         return 1;
     }
+    // Held until the run ends; a second game on the folder stops here, before it writes anything.
+    std::string lockError;
+    const std::unique_ptr<DataFolderLock> lock = DataFolderLock::Acquire(options.dataDir, &lockError);
+    if (!lock) {
+        std::cerr << "error: " << lockError << "\n";
+        return 1;
+    }
+    // Temporary files of writes that a kill cut short; the targets they were for are intact.
+    if (const size_t leftovers = RemoveLeftoverPartFiles(options.dataDir))
+        spdlog::info("removed {} unfinished temporary file(s) from the data folder", leftovers);
     if (!options.headless) {
         std::string why;
         if (!StartVideo(&why)) {

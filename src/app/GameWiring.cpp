@@ -53,7 +53,7 @@ std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std
 std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
 #else
 std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path& dataDir, std::string* error) {
-    return SqliteKeyValueStore::Open(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
+    return SqliteKeyValueStore::OpenOrStartFresh(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
 }
 std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
 #endif

@@ -12,13 +12,17 @@
 #include <memory>
 
 #include "platform/DeviceClock.h"
+#include "platform/LocalTime.h"
 
 namespace vx {
 
 class ScriptedDeviceClock final : public DeviceClock {
 public:
-    /// Runs by itself from `startLocalMs` (local civil milliseconds); UTC equals local.
-    explicit ScriptedDeviceClock(int64_t startLocalMs) : m_start(startLocalMs) {}
+    /// Runs by itself from `startLocalMs` (local civil milliseconds). Its UTC reading is that
+    /// local time in the machine's time zone (TZ), with the zone's offset at the start kept for
+    /// the whole run.
+    explicit ScriptedDeviceClock(int64_t startLocalMs)
+        : m_start(startLocalMs), m_utcOffsetMs(MachineUtcOffsetAt(startLocalMs)) {}
     /// Reads `base`.
     explicit ScriptedDeviceClock(std::unique_ptr<DeviceClock> base) : m_base(std::move(base)) {}
 
@@ -26,7 +30,7 @@ public:
         return (m_base ? m_base->WallLocalMs() : m_start + m_elapsedMs) + m_wallShiftMs;
     }
     int64_t WallUtcMs() const override {
-        return (m_base ? m_base->WallUtcMs() : m_start + m_elapsedMs) + m_wallShiftMs;
+        return (m_base ? m_base->WallUtcMs() : m_start - m_utcOffsetMs + m_elapsedMs) + m_wallShiftMs;
     }
     int64_t MonotonicMs() const override { return m_base ? m_base->MonotonicMs() : m_elapsedMs; }
 
@@ -40,6 +44,7 @@ public:
 private:
     std::unique_ptr<DeviceClock> m_base;
     int64_t m_start = 0;
+    int64_t m_utcOffsetMs = 0;
     int64_t m_elapsedMs = 0;
     int64_t m_wallShiftMs = 0;
 };

@@ -1,5 +1,7 @@
 #include "core/RemoteData.h"
 
+#include <algorithm>
+
 #include "core/Interaction.h"
 
 namespace vx {
@@ -14,13 +16,13 @@ int RemoteData::AutoAdsLevelStart(int level) {
     return Interaction::Instance().GetRemoteInt("auto_ads_level", level);
 }
 int RemoteData::CoinsPerAds() {
-    return Interaction::Instance().GetRemoteInt("ads_free_coins", 10);
+    return std::clamp(Interaction::Instance().GetRemoteInt("ads_free_coins", 10), 0, c_maxCoinsPerAds);
 }
 int RemoteData::SkinPriceStart() {
-    return Interaction::Instance().GetRemoteInt("price_skin_start", 100);
+    return std::clamp(Interaction::Instance().GetRemoteInt("price_skin_start", 100), 0, c_maxPrice);
 }
 int RemoteData::SkinPriceStep() {
-    return Interaction::Instance().GetRemoteInt("price_skin_step", 20);
+    return std::clamp(Interaction::Instance().GetRemoteInt("price_skin_step", 20), 0, c_maxPrice);
 }
 
 }  // namespace vx

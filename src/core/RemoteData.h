@@ -14,12 +14,18 @@ public:
     static int AutoAdsTime(int seconds);
     /// "auto_ads_level": first level with automatic adverts; default `level`.
     static int AutoAdsLevelStart(int level);
-    /// "ads_free_coins": coins one rewarded video gives in the shop. Default 10.
+    /// "ads_free_coins": coins one rewarded video gives in the shop. Default 10. Held to
+    /// 0..c_maxCoinsPerAds: the server can make a video worth nothing, never a debt or a fortune.
     static int CoinsPerAds();
-    /// "price_skin_start": price of the first skin for sale. Default 100.
+    /// "price_skin_start": price of the first skin for sale. Default 100. Held to 0..c_maxPrice,
+    /// so that no purchase pays the player.
     static int SkinPriceStart();
-    /// "price_skin_step": price increase from one skin to the next. Default 20.
+    /// "price_skin_step": price increase from one skin to the next. Default 20. Held to
+    /// 0..c_maxPrice.
     static int SkinPriceStep();
+
+    static constexpr int c_maxCoinsPerAds = 100000;
+    static constexpr int c_maxPrice = 1000000;
 };
 
 }  // namespace vx

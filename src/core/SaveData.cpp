@@ -1,5 +1,9 @@
 #include "core/SaveData.h"
 
+#include <limits>
+
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include <cstdint>
@@ -43,6 +47,11 @@ int SaveData::Skin() { return GetParamInt("Skin", 0); }
 void SaveData::SetSkin(int value) { SetParam("Skin", value); }
 int SaveData::Coins() { return GetParamInt("coins", 0); }
 void SaveData::SetCoins(int value) { SetParam("coins", value); }
+void SaveData::AddCoins(int amount) {
+    const long long sum = static_cast<long long>(Coins()) + amount;
+    SetCoins(static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max())));
+}
 std::string SaveData::ShopMask() { return GetParamStr("ShopMask", "1"); }
 void SaveData::SetShopMask(std::string_view value) { SetParam("ShopMask", value); }
 float SaveData::JumpPower() { return GetParamFloat("jump_power", 1.0f); }

@@ -30,6 +30,9 @@ public:
     /// "coins": the coin balance. Default 0.
     static int Coins();
     static void SetCoins(int value);
+    /// Adds `amount` (may be negative) to the balance, saturating at the range of an int, and
+    /// stores the sum.
+    static void AddCoins(int amount);
     /// "ShopMask": owned skins, one character per skin (see the shop). Default "1".
     static std::string ShopMask();
     static void SetShopMask(std::string_view value);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/HeadlessScript.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/ProcessStatic.h"
 #include "engine/Random.h"
@@ -73,18 +74,19 @@ std::string App::activeSceneName() const {
 
 bool App::ReadSceneList(std::string* error) {
     auto file = m_config.contentDir / "scenes" / "index.json";
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = "scenes/index.json: cannot open the scene list";
         return false;
     }
-    Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        *error = std::string("scenes/index.json: not valid JSON: ") + e.what();
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string reason;
+    std::optional<Json> parsed = ParseJson(text, &reason);
+    if (!parsed) {
+        *error = "scenes/index.json: not valid JSON: " + reason;
         return false;
     }
+    Json doc = std::move(*parsed);
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty()) {
         *error = "scenes/index.json: expected {\"scenes\": [\"Boot.json\", ...]} with at least one scene";
         return false;
@@ -102,6 +104,14 @@ bool App::ReadSceneList(std::string* error) {
                                                                        : std::filesystem::path(entry.file).stem().string();
         } else {
             *error = "scenes/index.json: scene " + std::to_string(i) + ": expected a file name";
+            return false;
+        }
+        // Scene files live in the scenes folder or below it; nothing outside the content is read.
+        const std::filesystem::path relative = std::filesystem::path(entry.file).lexically_normal();
+        if (entry.file.empty() || relative.is_absolute() || relative.has_root_name() || relative.empty() ||
+            *relative.begin() == "..") {
+            *error = "scenes/index.json: scene " + std::to_string(i) + ": '" + entry.file +
+                     "' is not a file in the scenes folder";
             return false;
         }
         m_scenes.push_back(std::move(entry));
@@ -266,6 +276,10 @@ void App::Fail(const std::string& message) {
 void App::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
+    // The objects go first, while the modules and services they use still exist: a component's
+    // OnDisable at quit (the open shop sends its closing event) still reaches them, and the
+    // modules' OnQuit (which flushes and saves) comes after it.
+    m_world.Clear();
     for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) (*it)->OnQuit();
 }
 

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/JsonParse.h"
+
 namespace vx {
 
 void HeadlessScript::RegisterCommand(std::string name, Command command) {
@@ -20,13 +22,13 @@ bool HeadlessScript::Load(const std::filesystem::path& file, std::string* error)
     while (std::getline(in, text)) {
         ++number;
         if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        Json line;
-        try {
-            line = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            if (error) *error = m_file + ":" + std::to_string(number) + ": not valid JSON: " + e.what();
+        std::string reason;
+        std::optional<Json> parsed = ParseJson(text, &reason);
+        if (!parsed) {
+            if (error) *error = m_file + ":" + std::to_string(number) + ": not valid JSON: " + reason;
             return false;
         }
+        Json line = std::move(*parsed);
         if (!line.is_object() || !line.contains("do") || !line["do"].is_string()) {
             if (error) *error = m_file + ":" + std::to_string(number) + ": a line needs \"do\": \"command\"";
             return false;

@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "engine/GameObject.h"
+#include "engine/JsonParse.h"
 #include "engine/Registry.h"
 #include "engine/World.h"
 
@@ -33,11 +34,10 @@ Json ReadJsonFile(const std::filesystem::path& file, const std::string& shownNam
     if (!in) throw SceneError(shownName + ": cannot open the file");
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        throw SceneError(shownName + ": not valid JSON: " + e.what());
-    }
+    std::string reason;
+    std::optional<Json> doc = ParseJson(ss.str(), &reason);
+    if (!doc) throw SceneError(shownName + ": not valid JSON: " + reason);
+    return std::move(*doc);
 }
 
 void ApplyTransformKeys(GameObject& go, const Json& obj, LoadContext& ctx) {

@@ -2,21 +2,24 @@
 
 #include <fstream>
 
+#include "engine/JsonParse.h"
+
 namespace vx {
 
 bool AppSettings::Load(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read the app settings " + file.string();
         return false;
     }
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = file.string() + ": not valid JSON: " + e.what();
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string reason;
+    std::optional<nlohmann::json> parsed = ParseJson(text, &reason);
+    if (!parsed) {
+        if (error) *error = file.string() + ": not valid JSON: " + reason;
         return false;
     }
+    nlohmann::json doc = std::move(*parsed);
     if (!doc.is_object()) {
         if (error) *error = file.string() + ": the app settings are a JSON object";
         return false;

@@ -119,4 +119,19 @@ bool AtomicFile::Commit(std::string& error) {
     return true;
 }
 
+size_t RemoveLeftoverPartFiles(const std::filesystem::path& folder) {
+    size_t removed = 0;
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(".") && name.find(".part-") != std::string::npos && it->is_regular_file(ec))
+            leftovers.push_back(it->path());
+    }
+    for (const auto& file : leftovers)
+        if (std::filesystem::remove(file, ec)) ++removed;
+    return removed;
+}
+
 }  // namespace vx

@@ -17,6 +17,11 @@
 
 namespace vx {
 
+/// Removes the temporary files (".<target>.part-XXXXXX") that a write killed half way left in
+/// `folder` and the folders below it; returns how many went. Call it only while no write runs
+/// there (at start, holding the data folder's lock).
+size_t RemoveLeftoverPartFiles(const std::filesystem::path& folder);
+
 class AtomicFile {
 public:
     /// Starts writing a replacement for `target`. On failure returns null and fills `error`

@@ -7,7 +7,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/JsonParse.h"
 #include "platform/AtomicFile.h"
+#include "platform/SecureUrl.h"
 
 namespace vx {
 
@@ -22,9 +24,18 @@ bool IsUsableEtag(const std::string& etag) {
     return true;
 }
 
-std::optional<nlohmann::json> ParseObject(std::string_view text) {
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return std::nullopt;
+// The document as an object, or nullopt with the reason in `error`.
+std::optional<nlohmann::json> ParseObject(std::string_view text, std::string& error) {
+    std::string reason;
+    std::optional<nlohmann::json> document = ParseJson(text, &reason);
+    if (!document) {
+        error = "not valid JSON: " + reason;
+        return std::nullopt;
+    }
+    if (!document->is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
     return document;
 }
 
@@ -44,6 +55,11 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
 
 HttpRemoteConfig::HttpRemoteConfig(HttpClient* http, std::string url, std::filesystem::path dataFolder)
     : m_http(http), m_url(std::move(url)) {
+    if (!m_url.empty() && !IsSecureOrLoopbackUrl(m_url)) {
+        // Anyone on the way could set prices and rewards through plain http.
+        spdlog::error("Remote config: the configured address is not an https:// address; using the defaults");
+        m_url.clear();
+    }
     if (!dataFolder.empty()) m_file = dataFolder / c_fileName;
     LoadSaved();
 }
@@ -56,12 +72,14 @@ void HttpRemoteConfig::LoadSaved() {
     if (m_url.empty() || m_file.empty()) return;
     std::string text;
     if (!ReadWholeFile(m_file, text)) return;
-    nlohmann::json saved = nlohmann::json::parse(text, nullptr, false);
-    if (saved.is_discarded() || !saved.is_object() || !saved.contains("document") ||
-        !saved["document"].is_object()) {
-        spdlog::warn("Remote config: ignoring the unreadable saved document {}", m_file.string());
+    std::string reason;
+    std::optional<nlohmann::json> parsed = ParseObject(text, reason);
+    if (!parsed || !parsed->contains("document") || !(*parsed)["document"].is_object()) {
+        spdlog::warn("Remote config: ignoring the unreadable saved document {}{}", m_file.string(),
+                     reason.empty() ? std::string() : " (" + reason + ")");
         return;
     }
+    nlohmann::json& saved = *parsed;
     if (StringField(saved, "url") != m_url) return;  // another server's values
     m_active = saved["document"];
     std::string etag = StringField(saved, "etag");
@@ -142,7 +160,7 @@ void HttpRemoteConfig::OnAnswer(HttpResponse response) {
         spdlog::warn("Remote config: the server answered {}", response.error.empty()
                                                                    ? "HTTP " + std::to_string(response.status)
                                                                    : response.error);
-    } else if (std::optional<nlohmann::json> document = ParseObject(response.body)) {
+    } else if (std::string reason; std::optional<nlohmann::json> document = ParseObject(response.body, reason)) {
         auto etag = response.headers.find("etag");
         m_etag = etag != response.headers.end() && IsUsableEtag(etag->second) ? etag->second : std::string();
         Save(*document, m_etag);
@@ -150,15 +168,16 @@ void HttpRemoteConfig::OnAnswer(HttpResponse response) {
         completion.httpStatus = 200;
         completion.document = std::move(document);
     } else {
-        spdlog::error("Remote config: the server's answer is not a JSON object; keeping the previous values");
+        spdlog::error("Remote config: the server's answer is {}; keeping the previous values", reason);
     }
     m_pending.push_back(std::move(completion));
 }
 
 bool HttpRemoteConfig::ApplyDocument(std::string_view json, int httpStatus, std::string& error) {
-    std::optional<nlohmann::json> document = ParseObject(json);
+    std::string reason;
+    std::optional<nlohmann::json> document = ParseObject(json, reason);
     if (!document) {
-        error = "the remote configuration is not a JSON object";
+        error = "the remote configuration is " + reason;
         return false;
     }
     m_pending.push_back({true, httpStatus, std::move(document)});

@@ -39,8 +39,9 @@ public:
     /// Largest document accepted from the server, in bytes.
     static constexpr size_t c_maxDocumentBytes = 1u << 20;
 
-    /// `http` (may be null: no fetching) must outlive this object. An empty `url` means no server;
-    /// an empty `dataFolder` keeps nothing on disk.
+    /// `http` (may be null: no fetching) must outlive this object. An empty `url` means no server,
+    /// and so does a `url` that is not https:// (plain http is let through only to a loopback
+    /// address), which is logged as an error. An empty `dataFolder` keeps nothing on disk.
     HttpRemoteConfig(HttpClient* http, std::string url, std::filesystem::path dataFolder);
     ~HttpRemoteConfig() override;
     HttpRemoteConfig(const HttpRemoteConfig&) = delete;

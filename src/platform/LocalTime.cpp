@@ -1,6 +1,7 @@
 #include "platform/LocalTime.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace vx {
 
@@ -129,6 +130,21 @@ std::string FormatLocalDate(int64_t localMs) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
     return text;
+}
+
+int64_t MachineUtcOffsetAt(int64_t localMs) {
+    const LocalDateTime local = FromLocalMs(localMs);
+    std::tm broken{};
+    broken.tm_year = local.year - 1900;
+    broken.tm_mon = local.month - 1;
+    broken.tm_mday = local.day;
+    broken.tm_hour = local.hour;
+    broken.tm_min = local.minute;
+    broken.tm_sec = local.second;
+    broken.tm_isdst = -1;  // the zone's rules decide
+    const std::time_t utc = std::mktime(&broken);
+    if (utc == static_cast<std::time_t>(-1)) return 0;
+    return static_cast<int64_t>(broken.tm_gmtoff) * 1000;
 }
 
 }  // namespace vx

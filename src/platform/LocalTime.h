@@ -55,4 +55,8 @@ std::string FormatLocalDateTime(int64_t localMs, bool withMilliseconds = false);
 /// "YYYY-MM-DD".
 std::string FormatLocalDate(int64_t localMs);
 
+/// The machine's time zone's offset (local minus UTC, in milliseconds) at the local time
+/// `localMs`, as the C library's time zone data (TZ) gives it; 0 where it cannot tell.
+int64_t MachineUtcOffsetAt(int64_t localMs);
+
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -68,11 +69,21 @@ std::string Join(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesystem::path& file,
-                                                               std::string* error) {
+                                                               std::string* error, bool* unusable) {
     const std::string name = file.string();
+    if (unusable) *unusable = false;
     auto fail = [&](const std::string& reason) -> std::unique_ptr<SqliteKeyValueStore> {
         if (error) *error = "cannot open the save file '" + name + "': " + reason;
         return nullptr;
+    };
+    // The file's content is the reason, not the system: SQLite says it is no database of its own.
+    auto failUnusable = [&](const std::string& reason) -> std::unique_ptr<SqliteKeyValueStore> {
+        if (unusable) *unusable = true;
+        return fail(reason);
+    };
+    auto isDamage = [](sqlite3* handle) {
+        const int code = sqlite3_errcode(handle) & 0xff;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     };
 
     if (file.empty()) return fail("no file name");
@@ -96,8 +107,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     // A damaged database is refused too; the player's file is never repaired or replaced here.
     std::vector<std::string> check;
     rc = RunPragma(db, "PRAGMA quick_check", &check);
-    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
-    if (check.size() != 1 || check[0] != "ok") return fail("the database is damaged: " + Join(check));
+    if (rc != SQLITE_OK) return isDamage(db) ? failUnusable(sqlite3_errmsg(db)) : fail(sqlite3_errmsg(db));
+    if (check.size() != 1 || check[0] != "ok") return failUnusable("the database is damaged: " + Join(check));
 
     // Refuse a newer layout before anything (even the journal mode) is written.
     std::vector<std::string> version;
@@ -105,7 +116,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
     const int fileVersion = version.empty() ? 0 : std::atoi(version[0].c_str());
     if (fileVersion > c_schemaVersion) {
-        return fail("it was written by a newer version of the game (layout " + std::to_string(fileVersion) +
+        return failUnusable("it was written by a newer version of the game (layout " + std::to_string(fileVersion) +
                     ", this build knows " + std::to_string(c_schemaVersion) + ")");
     }
     std::vector<std::string> mode;
@@ -142,8 +153,51 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     }
 
     std::string prepareError;
-    if (!store->Prepare(&prepareError)) return fail(prepareError);
+    if (!store->Prepare(&prepareError)) return failUnusable(prepareError);
     return store;
+}
+
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenOrStartFresh(const std::filesystem::path& file,
+                                                                           std::string* error) {
+    std::string reason;
+    bool unusable = false;
+    if (auto store = Open(file, &reason, &unusable)) return store;
+    if (!unusable) {
+        if (error) *error = reason;
+        return nullptr;
+    }
+    // Keep the player's file (and its journal, which belongs to it) under a name of its own.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path aside = file;
+    aside += std::string(".damaged-") + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n) {
+        aside = file;
+        aside += std::string(".damaged-") + stamp + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        if (error) *error = reason + "; it could not be moved aside to '" + aside.string() + "': " + ec.message();
+        return nullptr;
+    }
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::filesystem::path side = file;
+        side += suffix;
+        if (!std::filesystem::exists(side, ec)) continue;
+        std::filesystem::path sideAside = aside;
+        sideAside += suffix;
+        std::filesystem::rename(side, sideAside, ec);
+    }
+    std::filesystem::path shm = file;
+    shm += "-shm";  // a cache of the journal's index that SQLite rebuilds; never worth keeping
+    std::filesystem::remove(shm, ec);
+    spdlog::error("{}; it was kept as '{}' and the game starts on a fresh save file '{}'", reason, aside.string(),
+                  file.string());
+    return Open(file, error);
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db)

@@ -15,6 +15,7 @@
 //
 // A file that is not a database, or a database that fails SQLite's quick check, is refused by Open
 // with an error naming the file; the file is left exactly as it was (it is the player's progress).
+// The game opens its store with OpenOrStartFresh, which keeps such a file aside and starts anew.
 //
 // Main thread only.
 
@@ -38,8 +39,16 @@ public:
 
     /// Opens the store in `file`, creating its folder and the file when they are missing.
     /// On failure returns null and, when `error` is given, a one-line reason that names the file.
+    /// `unusable`, when given, is set when the file itself is the reason (not a database, damaged,
+    /// or of a newer layout), as opposed to the folder or the system.
     [[nodiscard]] static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file,
-                                                                   std::string* error);
+                                                                   std::string* error, bool* unusable = nullptr);
+
+    /// Opens the store as Open does; when the file itself is unusable, it is renamed aside to
+    /// "<name>.damaged-<UTC time>" (kept, never deleted), an error naming both files is logged,
+    /// and a fresh store is opened in its place. Null with `error` only when even that fails.
+    [[nodiscard]] static std::unique_ptr<SqliteKeyValueStore> OpenOrStartFresh(const std::filesystem::path& file,
+                                                                               std::string* error);
 
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;

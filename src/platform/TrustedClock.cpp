@@ -36,7 +36,14 @@ int64_t ReadSaved(const std::filesystem::path& file) {
 
 TrustedClock::TrustedClock(const DeviceClock& device, std::filesystem::path dataFolder) : m_device(device) {
     if (!dataFolder.empty()) m_file = dataFolder / c_fileName;
-    Rebase(m_file.empty() ? c_noFloor : ReadSaved(m_file));
+    int64_t saved = m_file.empty() ? c_noFloor : ReadSaved(m_file);
+    const int64_t wall = m_device.WallLocalMs();
+    if (saved != c_noFloor && saved - wall > c_maxSavedLeadMs) {
+        spdlog::warn("Trusted clock: ignoring the saved time {} in {}: it is implausibly far ahead of the device's clock ({})",
+                     FormatLocalDateTime(saved), m_file.string(), FormatLocalDateTime(wall));
+        saved = c_noFloor;
+    }
+    Rebase(saved);
 }
 
 void TrustedClock::Rebase(int64_t floor) {

@@ -13,7 +13,9 @@
 //
 // The saved file holds one line, the local date and time with milliseconds
 // ("2026-12-23T23:50:00.000"), replaced atomically. A missing or unreadable file is ignored
-// (logged when unreadable). Save() runs on pause and quit; call it more often if you like.
+// (logged when unreadable), and so is a saved time more than c_maxSavedLeadMs ahead of the
+// device's clock (with a warning): no clock set back by a player is that far behind, and a
+// damaged or edited file would otherwise hold the day counter at a date centuries ahead. Save() runs on pause and quit; call it more often if you like.
 //
 // Times are local civil milliseconds (LocalTime.h). Main thread only.
 
@@ -28,6 +30,8 @@ class TrustedClock {
 public:
     /// The file name in the data folder.
     static constexpr const char* c_fileName = "trusted_clock.txt";
+    /// How far ahead of the device's wall time a saved time may be: one year.
+    static constexpr int64_t c_maxSavedLeadMs = 366LL * 24 * 3600 * 1000;
 
     /// Reads the last saved time from `dataFolder`; an empty folder path keeps nothing on disk.
     /// `device` must outlive the clock.

@@ -8,6 +8,7 @@
 #include "engine/Registry.h"
 #include "engine/Time.h"
 #include "platform/AppSettings.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Services.h"
 
 namespace vx {
@@ -17,6 +18,9 @@ namespace {
 constexpr const char* c_timerName = "AutoRewarded";
 
 ProcessStatic<int> s_showResult(0);
+// ShowVideoAds routines waiting for their result. While one waits, it re-arms the automatic
+// advert's timer itself, in the same commit as the reward its callback stores.
+ProcessStatic<int> s_waitingRoutines(0);
 
 const bool s_registered = [] {
     BootHooks::initAds = [] { AdsNetwork::InitAds(); };
@@ -82,7 +86,7 @@ void AdsNetwork::HandleShowResult(VideoAdResult result) {
         return;
     }
     showResult() = 1;
-    Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
+    if (*s_waitingRoutines == 0) Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
 }
 
 Routine AdsNetwork::ShowVideoAds(ShowType type, std::function<void(bool)> callback) {
@@ -92,10 +96,24 @@ Routine AdsNetwork::ShowVideoAds(ShowType type, std::function<void(bool)> callba
     }
     showResult() = 0;
     float exitTimer = 0;
+    struct Waiting {
+        Waiting() { ++*s_waitingRoutines; }
+        ~Waiting() { --*s_waitingRoutines; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+    } waiting;
     StartVideoAds(Placement(type));
     for (;;) {
+        if (showResult() == 1) {
+            // The watched video and its reward are one commit: a kill leaves both or neither.
+            StoreTransaction reward(Services::Get<KeyValueStore>());
+            Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
+            callback(true);
+            reward.Commit();
+            co_return;
+        }
         if (showResult() != 0) {
-            callback(showResult() == 1);
+            callback(false);
             co_return;
         }
         exitTimer += Time::deltaTime();

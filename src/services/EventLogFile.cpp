@@ -1,5 +1,7 @@
 #include "services/EventLogFile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,11 +14,38 @@
 
 namespace vx {
 
+void EventLogFile::RepairTail() {
+    m_tailChecked = true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(m_file, ec);
+    if (ec || size == 0) return;
+    std::FILE* in = std::fopen(m_file.c_str(), "rb");
+    if (!in) return;
+    // The last complete line ends at the last newline; a kill during an append leaves a piece of
+    // a line after it, which the next event would otherwise be glued onto.
+    long keep = 0;
+    char buffer[4096];
+    long offset = 0;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        for (size_t i = 0; i < n; ++i)
+            if (buffer[i] == '\n') keep = offset + static_cast<long>(i) + 1;
+        offset += static_cast<long>(n);
+    }
+    std::fclose(in);
+    if (static_cast<uintmax_t>(keep) == size) return;
+    std::filesystem::resize_file(m_file, static_cast<uintmax_t>(keep), ec);
+    Debug::LogWarning("Analytics: the last line of " + m_file.string() + " was cut short by a crash; it was removed");
+}
+
 bool EventLogFile::Append(const nlohmann::ordered_json& record) {
+    if (!m_tailChecked) RepairTail();
     std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
     std::FILE* out = std::fopen(m_file.c_str(), "ab");
-    bool ok = out && std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fflush(out) == 0;
+    // Synced like the upload queues, so that an appended event survives a power cut too.
+    bool ok = out && std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fflush(out) == 0 &&
+              ::fdatasync(::fileno(out)) == 0;
     std::string reason = ok ? "" : std::strerror(errno);
     if (out && std::fclose(out) != 0 && ok) {
         ok = false;

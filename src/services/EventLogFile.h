@@ -1,6 +1,8 @@
 #pragma once
-// An append-only events file in the data folder: one JSON object per line. Each line is written
-// and flushed before Append returns, so a crash of the game loses no event already appended.
+// An append-only events file in the data folder: one JSON object per line. Each line is written,
+// flushed and synced before Append returns, so a crash of the game loses no event already
+// appended. A piece of a line that a kill left at the end of the file is cut off before the first
+// append of a run.
 // A folder or file that cannot be written drops the event, with one warning per stretch of
 // failures. Main thread only.
 
@@ -24,8 +26,10 @@ public:
     const std::filesystem::path& path() const { return m_file; }
 
 private:
+    void RepairTail();
     std::filesystem::path m_file;
     bool m_failing = false;
+    bool m_tailChecked = false;
 };
 
 /// One event as the analytics files and uploads carry it:

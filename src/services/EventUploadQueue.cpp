@@ -9,8 +9,10 @@
 #include <fstream>
 #include <limits>
 
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "platform/AtomicFile.h"
+#include "platform/SecureUrl.h"
 
 namespace vx {
 
@@ -43,6 +45,11 @@ EventUploadQueue::EventUploadQueue(std::filesystem::path file, HttpClient* http,
       m_http(http),
       m_options(std::move(options)),
       m_alive(std::make_shared<EventUploadQueue*>(this)) {
+    if (!m_options.endpoint.empty() && !IsSecureOrLoopbackUrl(m_options.endpoint)) {
+        // Events are personal: they go out encrypted or not at all (they stay queued on disk).
+        Debug::LogError(m_options.serviceName + ": the upload endpoint is not an https:// address; events are not sent");
+        m_options.endpoint.clear();
+    }
     Load();
 }
 
@@ -56,13 +63,18 @@ void EventUploadQueue::Load() {
     size_t broken = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
-        auto parsed = nlohmann::ordered_json::parse(line, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        std::optional<nlohmann::ordered_json> parsed = ParseOrderedJson(line);
+        if (!parsed || !parsed->is_object()) {
             ++broken;
             continue;
         }
         // Left by an earlier run: due for upload at once.
-        m_records.push_back({parsed.dump(), -std::numeric_limits<double>::infinity()});
+        m_records.push_back({parsed->dump(), -std::numeric_limits<double>::infinity()});
+        m_bytes += m_records.back().line.size() + 1;
+    }
+    if (ApplyCaps()) {
+        RewriteFile();
+        return;
     }
     if (broken > 0) {
         Debug::LogWarning(m_options.serviceName + ": " + std::to_string(broken) + " unreadable line(s) in " +
@@ -80,7 +92,28 @@ void EventUploadQueue::Push(nlohmann::ordered_json record, double now) {
         Debug::LogWarning(m_options.serviceName + ": cannot write the event queue " + m_file.string() + ": " +
                           error + "; events are kept in memory only");
     m_writeFailing = !error.empty();
+    m_bytes += line.size() + 1;
     m_records.push_back({std::move(line), now});
+    if (ApplyCaps()) RewriteFile();
+}
+
+bool EventUploadQueue::ApplyCaps() {
+    if (m_records.size() <= m_options.maxRecords && m_bytes <= m_options.maxBytes) return false;
+    const size_t keepRecords = m_options.maxRecords - m_options.maxRecords / 10;
+    const size_t keepBytes = m_options.maxBytes - m_options.maxBytes / 10;
+    size_t dropped = 0;
+    // The oldest that no upload in flight carries.
+    while (m_records.size() > m_inFlightCount && (m_records.size() > keepRecords || m_bytes > keepBytes)) {
+        auto oldest = m_records.begin() + static_cast<std::ptrdiff_t>(m_inFlightCount);
+        m_bytes -= oldest->line.size() + 1;
+        m_records.erase(oldest);
+        ++dropped;
+    }
+    if (dropped == 0) return false;
+    m_dropped += dropped;
+    Debug::LogWarning(m_options.serviceName + ": the event queue is full; the " + std::to_string(dropped) +
+                      " oldest event(s) were dropped");
+    return true;
 }
 
 void EventUploadQueue::Update(double now) {
@@ -106,6 +139,8 @@ void EventUploadQueue::StartUpload() {
     auto events = nlohmann::ordered_json::array();
     for (size_t i = 0; i < count; ++i)
         events.push_back(nlohmann::ordered_json::parse(m_records[i].line));
+    const size_t droppedReported = m_dropped;
+    if (droppedReported > 0) body["dropped_events"] = droppedReported;
     body["events"] = std::move(events);
 
     HttpRequest request;
@@ -117,17 +152,21 @@ void EventUploadQueue::StartUpload() {
     request.maxBodyBytes = 1u << 20;
 
     std::weak_ptr<EventUploadQueue*> alive = m_alive;
-    m_inFlight = m_http->Send(std::move(request), [alive, count](HttpResponse response) {
+    m_inFlightCount = count;
+    m_inFlight = m_http->Send(std::move(request), [alive, count, droppedReported](HttpResponse response) {
         auto self = alive.lock();
-        if (self && *self) (*self)->OnAnswer(response, count);
+        if (self && *self) (*self)->OnAnswer(response, count, droppedReported);
     });
 }
 
-void EventUploadQueue::OnAnswer(const HttpResponse& response, size_t count) {
+void EventUploadQueue::OnAnswer(const HttpResponse& response, size_t count, size_t droppedReported) {
     m_inFlight = 0;
+    m_inFlightCount = 0;
     if (response.Ok() && response.status >= 200 && response.status < 300) {
         count = std::min(count, m_records.size());
+        for (size_t i = 0; i < count; ++i) m_bytes -= m_records[i].line.size() + 1;
         m_records.erase(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(count));
+        m_dropped -= std::min(m_dropped, droppedReported);
         RewriteFile();
         m_retryDelay = 0;
         m_retryAt = 0;

@@ -9,6 +9,12 @@
 // one warning, and the next try waits `retrySeconds`, doubling up to `maxRetrySeconds`. One
 // upload is in flight at a time. Without an endpoint or an HTTP client the events stay queued.
 //
+// The queue is capped, by count (`maxRecords`) and by size (`maxBytes` of its lines): a player
+// offline for months must not fill the device. Past either cap the oldest records are dropped
+// (down to nine tenths of the cap, so that the file is rewritten seldom; never those of an upload
+// in flight), with one warning, and the next upload carries "dropped_events": N before "events",
+// N being what was dropped since the last upload that succeeded.
+//
 // A queue file with broken lines (a crash in the middle of an append) keeps every line that
 // still reads, with a warning. Main thread only; the HTTP answers arrive in the client's Pump().
 
@@ -35,6 +41,9 @@ public:
         size_t uploadAtCount = 20;
         /// ...or when the oldest waiting record has waited this long (seconds of real time).
         double uploadAfterSeconds = 30;
+        /// Records kept at most, and bytes of their lines at most.
+        size_t maxRecords = 5000;
+        size_t maxBytes = 1u << 20;
         double retrySeconds = 30;
         double maxRetrySeconds = 600;
         /// The service's name in log lines ("Mobile analytics").
@@ -61,6 +70,8 @@ public:
     void SetSendingEnabled(bool enabled) { m_sendingEnabled = enabled; }
 
     size_t Pending() const { return m_records.size(); }
+    /// Records dropped by the caps that no successful upload has reported yet.
+    size_t Dropped() const { return m_dropped; }
     bool Uploading() const { return m_inFlight != 0; }
     const std::filesystem::path& file() const { return m_file; }
     const Options& options() const { return m_options; }
@@ -68,7 +79,9 @@ public:
 private:
     void Load();
     void StartUpload();
-    void OnAnswer(const HttpResponse& response, size_t count);
+    void OnAnswer(const HttpResponse& response, size_t count, size_t droppedReported);
+    /// Drops the oldest records while a cap is passed; true when any went.
+    bool ApplyCaps();
     bool RewriteFile();
 
     struct Record {
@@ -82,6 +95,10 @@ private:
     nlohmann::ordered_json m_batchFields = nlohmann::ordered_json::object();
     std::deque<Record> m_records;
     HttpRequestId m_inFlight = 0;
+    // Records at the front that the upload in flight carries.
+    size_t m_inFlightCount = 0;
+    size_t m_bytes = 0;
+    size_t m_dropped = 0;
     double m_lastNow = 0;
     double m_retryAt = 0;
     double m_retryDelay = 0;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonParse.h"
+
 #include "engine/App.h"
 #include "engine/Engine.h"
 #include "engine/ui/Button.h"
@@ -357,7 +359,7 @@ bool ScriptQueuesAdverts(const std::filesystem::path& scriptFile) {
     if (scriptFile.empty()) return false;
     std::ifstream in(scriptFile);
     for (std::string line; std::getline(in, line);) {
-        const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+        const nlohmann::json json = ParseJson(line).value_or(nlohmann::json());
         if (!json.is_object()) continue;
         auto it = json.find("do");
         if (it != json.end() && it->is_string() && it->get<std::string>() == "ad") return true;

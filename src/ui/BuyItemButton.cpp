@@ -10,11 +10,14 @@
 #include "audio_fx/SoundsMan.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
+#include "engine/JsonParse.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/PlayerController.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Services.h"
 #include "ui/CanvasController.h"
 #include "ui/MenuShop.h"
 #include "ui/UiConfetti.h"
@@ -136,8 +139,9 @@ std::shared_ptr<const Sprite> DrawSkinFigure(const std::string& path, std::strin
         *error = "cannot open the file";
         return nullptr;
     }
-    const Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Json doc = ParseJson(text).value_or(Json());
+    if (!doc.is_object()) {
         *error = "not a JSON object";
         return nullptr;
     }
@@ -254,6 +258,8 @@ void BuyItemButton::UpdateButton() {
 }
 
 void BuyItemButton::OnClickBuyItem() {
+    // One purchase is one commit: paid, owned and worn all together, or (killed half way) none.
+    StoreTransaction purchase(Services::Get<KeyValueStore>());
     bool bought = false;
     if (!m_isOpened) {
         const int coins = SaveData::Coins();
@@ -269,6 +275,7 @@ void BuyItemButton::OnClickBuyItem() {
     if (shop) shop->SetShopMask(m_itemNum);
     if (PlayerController* player = PlayerController::Instance.Get()) player->SetSkin(m_itemNum);
     SaveData::SetSkin(m_itemNum);
+    purchase.Commit();
     if (shop) shop->UpdateData();
     if (bought) Celebrate();
 }

@@ -111,15 +111,17 @@ void MenuDev::OnClickChangeJumoPower() {
 }
 
 void MenuDev::OnClickChangeEnv1111() {
-    int env = SaveData::EnvType() + 1;
-    if (env > c_envTypeMax) env = 0;
+    // A hand-edited save may hold anything: worked out wide, so INT_MAX wraps to 0 as well.
+    const long long next = static_cast<long long>(SaveData::EnvType()) + 1;
+    const int env = next > c_envTypeMax || next < 0 ? 0 : static_cast<int>(next);
     SaveData::SetEnvType(env);
     if (LevelController* backdrop = LevelController::Instance.Get()) backdrop->EnvEnable();
 }
 
 void MenuDev::OnClickNextLevel() {
-    const int next = SaveData::Level() + 1;
-    if (next >= SceneManager::sceneCount()) return;
+    const long long wide = static_cast<long long>(SaveData::Level()) + 1;
+    if (wide >= SceneManager::sceneCount()) return;
+    const int next = static_cast<int>(wide);
     SaveData::SetLevel(next);
     SceneManager::LoadScene(next);
 }

@@ -1,5 +1,9 @@
 #include "ui/MenuShop.h"
 
+#include <limits>
+
+#include <algorithm>
+
 #include <memory>
 
 #include "audio_fx/Effect.h"
@@ -129,7 +133,10 @@ void MenuShop::UpdateData() {
 }
 
 int MenuShop::GetPrice(int index) {
-    return RemoteData::SkinPriceStart() + RemoteData::SkinPriceStep() * (index - 1);
+    // Both terms are held to sane ranges; the sum is still worked out wide and kept to 0..INT_MAX.
+    const long long price = static_cast<long long>(RemoteData::SkinPriceStart()) +
+                            static_cast<long long>(RemoteData::SkinPriceStep()) * (index - 1LL);
+    return static_cast<int>(std::clamp<long long>(price, 0, std::numeric_limits<int>::max()));
 }
 
 void MenuShop::OnClickFreeCoins() {
@@ -139,7 +146,7 @@ void MenuShop::OnClickFreeCoins() {
             UiToast::SayNoReward(Time::frameCount() == asked);
             return;
         }
-        SaveData::SetCoins(SaveData::Coins() + RemoteData::CoinsPerAds());
+        SaveData::AddCoins(RemoteData::CoinsPerAds());
         UpdateData();
     }));
     UpdateData();

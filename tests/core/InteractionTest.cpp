@@ -110,6 +110,12 @@ TEST_F(InteractionTest, TimersCountDownAcrossARelaunch) {
 
     Interaction::Instance().SetTimer("Past", -30);
     EXPECT_NEAR(Interaction::Instance().GetTimer("Past"), -30.4f, 1e-3);
+
+    // Past the half second the deadline still drops the fraction (it is never rounded up).
+    Launch("2026-12-23T23:53:00.700");
+    Interaction::Instance().SetTimer("Late", 10);
+    EXPECT_EQ(SaveData::GetParamStr("timer_Late", ""), "2026-12-23T23:53:10");
+    EXPECT_NEAR(Interaction::Instance().GetTimer("Late"), 9.3f, 1e-3);
 }
 
 TEST_F(InteractionTest, InitAllStartsTheServicesOncePerProcess) {

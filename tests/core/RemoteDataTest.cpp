@@ -123,7 +123,7 @@ TEST_F(RemoteDataTest, AnOfflineLaunchKeepsTheLastDocument) {
 }
 
 TEST_F(RemoteDataTest, ABrokenDocumentOrAWrongKindReadsAsTheDefault) {
-    test_support::ExpectErrorLog("the server's answer is not a JSON object");
+    test_support::ExpectErrorLog("the server's answer is not valid JSON");
     m_server.Serve(R"({"price_skin_start": 150)", "\"broken\"");
     HttpRemoteConfig& remote = LaunchWithRemote(m_server.Url());
     EXPECT_EQ(

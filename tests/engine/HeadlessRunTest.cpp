@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/GameMain.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
+#include "platform/DataFolderLock.h"
 #include "platform/ScratchFolder.h"
+#include "platform/SqliteKeyValueStore.h"
 #include "support/GameProcess.h"
 #include "support/TraceReader.h"
 #include "support/ErrorLogListener.h"
@@ -196,6 +201,188 @@ TEST(GameBinaryTest, BrokenScriptEndsWithExitCodeOne) {
                  "--script", (folder.Path() / "script.jsonl").string()});
     EXPECT_EQ(p.exitCode, 1);
     EXPECT_NE(p.err.find("script.jsonl:1: unknown command 'dance'"), std::string::npos) << p.err;
+}
+
+TEST(GameBinaryTest, ANumberBeyondADoubleInAnyFileEndsTheRunWithTheFileNamed) {
+    struct Case {
+        const char* file;  // below the content folder, or the script beside it
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"config/app.json", R"({"development_build": false, "window": {"width": 1e400}})",
+         "app.json: not valid JSON: number out of range: '1e400'"},
+        {"scenes/index.json", R"({"scenes": ["Empty.json"], "version": -1e400})",
+         "scenes/index.json: not valid JSON: number out of range: '-1e400'"},
+        {"scenes/Empty.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+         "scenes/Empty.json: not valid JSON: number out of range: '1e400'"},
+        {"script.jsonl", R"({"t": 1e400, "do": "quit"})", "script.jsonl:1: not valid JSON: number out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const std::string file = c.file;
+        std::vector<std::string> args = {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                         (folder.Path() / "data").string(), "--max-seconds", "1"};
+        if (file == "script.jsonl") {
+            std::ofstream(folder.Path() / file) << c.text << "\n";
+            args.insert(args.end(), {"--script", (folder.Path() / file).string()});
+        } else {
+            std::ofstream(content / file) << c.text << "\n";
+        }
+        Process p = RunBinary(folder, args);
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find(c.expected), std::string::npos) << p.err;
+        EXPECT_EQ(p.err.find("terminate"), std::string::npos) << p.err;
+    }
+}
+
+TEST(GameBinaryTest, SceneListEntriesThatLeaveTheScenesFolderAreRefused) {
+    for (const char* entry : {"../../outside/Outside.json", "/etc/Outside.json", "sub/../../Outside.json"}) {
+        SCOPED_TRACE(entry);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        std::filesystem::create_directories(folder.Path() / "outside");
+        std::ofstream(folder.Path() / "outside" / "Outside.json") << R"({"objects": []})";
+        std::ofstream(content / "scenes" / "index.json") << Json{{"scenes", {"Empty.json", entry}}}.dump();
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       (folder.Path() / "data").string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find(std::string("scenes/index.json: scene 1: '") + entry +
+                             "' is not a file in the scenes folder"),
+                  std::string::npos)
+            << p.err;
+    }
+}
+
+TEST(GameBinaryTest, AnUnusableSaveFileIsKeptAsideAndTheGameStartsOnAFreshOne) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const std::filesystem::path& file) { std::ofstream(file) << std::string(5000, 'x'); },
+         "file is not a database"},
+        {"newer layout",
+         [](const std::filesystem::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE kv2(a); PRAGMA user_version=9;", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "written by a newer version of the game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const auto data = folder.Path() / "data";
+        std::filesystem::create_directories(data);
+        const auto save = data / "save.db";
+        c.write(save);
+        const std::string before = ReadWholeFile(save);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 0) << p.err;
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            if (entry.path().filename().string().starts_with("save.db.damaged-")) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(kept[0]), before) << "the old file is kept byte for byte";
+        EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("kept as '" + kept[0].string() + "'"), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("fresh save file '" + save.string() + "'"), std::string::npos) << p.err;
+        std::string error;
+        auto fresh = SqliteKeyValueStore::Open(save, &error);
+        EXPECT_NE(fresh, nullptr) << error;
+    }
+}
+
+TEST(GameBinaryTest, AClockRunStampsEventsWithTheRealUtcMomentOfItsLocalTime) {
+    // Noon on 23 December in each zone is this moment in UTC.
+    struct Case {
+        const char* tz;
+        const char* utc;
+        double epochSeconds;
+    };
+    const Case cases[] = {{"UTC", "2026-12-23T12:00:00", 1798027200.0},
+                          {"Asia/Tokyo", "2026-12-23T03:00:00", 1797994800.0},
+                          {"America/New_York", "2026-12-23T17:00:00", 1798045200.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ScratchFolder folder;
+        const auto data = folder.Path() / "data";
+        Process p = RunGameBinary(folder.Path(),
+                                  {"--headless", "--quiet", "--data-dir", data.string(), "--clock",
+                                   "2026-12-23T12:00:00", "--max-seconds", "1"},
+                                  {std::string("TZ=") + c.tz});
+        ASSERT_EQ(p.exitCode, 0) << p.err;
+        std::ifstream events(data / "analytics_events.jsonl");
+        std::string line;
+        ASSERT_TRUE(std::getline(events, line)) << "no event in the events file";
+        const Json event = Json::parse(line);
+        EXPECT_TRUE(event["time"].get<std::string>().starts_with(c.utc)) << event["time"];
+        double stamp = 0;
+        for (const Json& param : event["params"])
+            if (param[0] == "event_timestamp") stamp = param[1].get<double>();
+        EXPECT_EQ(stamp, c.epochSeconds);
+    }
+}
+
+TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    const auto data = folder.Path() / "data";
+    std::filesystem::create_directories(data);
+    std::string error;
+    {
+        // The first game, still running.
+        auto first = DataFolderLock::Acquire(data, &error);
+        ASSERT_NE(first, nullptr) << error;
+        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                            data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_NE(second.err.find("another game is running on the data folder '" + data.string() + "'"),
+                  std::string::npos)
+            << second.err;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) files.push_back(entry.path().filename());
+        EXPECT_EQ(files, std::vector<std::string>{DataFolderLock::c_fileName});
+    }
+    // Once the first game has ended, the folder is free again; what a killed write left goes.
+    std::ofstream(data / ".remote_config.json.part-Ab12Cd") << "{\"half";
+    Process later = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_TRUE(std::filesystem::exists(data / "save.db"));
+    EXPECT_FALSE(std::filesystem::exists(data / ".remote_config.json.part-Ab12Cd"));
+}
+
+TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServicesAreThere) {
+    ScratchFolder folder;
+    const auto data = folder.Path() / "data";
+    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})" << "\n";
+    Process p = RunGameBinary(folder.Path(),
+                              {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
+                               "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
+                              {"TZ=UTC"});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+    std::ifstream events(data / "analytics_events.jsonl");
+    std::vector<Json> lines;
+    for (std::string line; std::getline(events, line);) lines.push_back(Json::parse(line));
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.end()[-2]["name"], "shop_open");
+    const Json& closed = lines.back();
+    ASSERT_EQ(closed["name"], "shop_closed") << "the last event of the run reaches the events file";
+    EXPECT_TRUE(closed["time"].get<std::string>().starts_with("2026-12-23T12:00:0")) << closed["time"];
+    for (const Json& param : closed["params"]) {
+        if (param[0] == "day") EXPECT_EQ(param[1], 0);
+        if (param[0] == "character") EXPECT_EQ(param[1], 0);
+        if (param[0] == "event_timestamp") EXPECT_NEAR(param[1].get<double>(), 1798027201.0, 1.0);
+    }
 }
 
 TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {

@@ -60,11 +60,15 @@ TEST(FfmpegVideoPlayerTest, GeneratedClipDecodesToItsSizeFrameRateAndFrameCount)
     PlayUntil(*playback, rgba, t, 0, [&] { return playback->frameCount() > 0; });
     EXPECT_EQ(playback->frameCount(), 24);
     EXPECT_FALSE(playback->Advance(t - 0.5 / 30.0, rgba)) << "the first frame of the next pass is not due yet";
-    std::vector<uint8_t> last = rgba;
-    PlayUntil(*playback, rgba, t, 1.0 / 30.0, [&] { return playback->loops() >= 2; });
+    const std::vector<uint8_t> last = rgba;
+    bool another = false;
+    PlayUntil(*playback, rgba, t, 1.0 / 30.0, [&] {
+        another = another || rgba != last;
+        return playback->loops() >= 2 && another;
+    });
     EXPECT_GE(playback->loops(), 2) << "the video starts again after its last frame";
     EXPECT_FALSE(playback->failed());
-    EXPECT_NE(rgba, last) << "frames keep coming after the loop";
+    EXPECT_TRUE(another) << "frames keep coming after the loop";
 }
 
 TEST(FfmpegVideoPlayerTest, FilesThatCannotBePlayedReportNoSizeAndLogOnce) {

@@ -11,6 +11,7 @@
 #include "platform/LocalHttpServer.h"
 #include "platform/ScratchFolder.h"
 #include "support/ErrorLogListener.h"
+#include "support/SpdlogCapture.h"
 
 namespace vx {
 namespace {
@@ -157,14 +158,23 @@ TEST_F(HttpRemoteConfigTest, ABrokenAnswerKeepsThePreviousGoodDocument) {
         {"", 200, {false, false, 0}},
         {"{}", 500, {false, false, 500}},
         {"{}", 404, {false, false, 404}},
+        {"{\"price_skin_step\": 1e400}", 200, {false, false, 0}},
     };
     test_support::ExpectErrorLog("the server's answer is not a JSON object");
+    test_support::ExpectErrorLog("the server's answer is not valid JSON");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         m_server.Serve(c.body, "\"broken\"", c.status);
         EXPECT_EQ(FetchAndActivate(*config), c.expected);
         EXPECT_EQ(config->GetInt("price_skin_step", 20), 30);
     }
+
+    // An answer nested far deeper than any document (a megabyte of it, under the size cap).
+    std::string deep;
+    for (int i = 0; i < 170000; ++i) deep += "{\"a\":";
+    m_server.Serve(deep, "\"deep\"");
+    EXPECT_EQ(FetchAndActivate(*config), Completion(false, false, 0));
+    EXPECT_EQ(config->GetInt("price_skin_step", 20), 30);
 
     // The saved copy is still the good one, with its tag.
     auto relaunched = Launch(m_server.Url());
@@ -180,6 +190,23 @@ TEST_F(HttpRemoteConfigTest, AnUnreadableSavedDocumentIsIgnored) {
     EXPECT_FALSE(config->HasKey("auto_ads_level"));
     EXPECT_EQ(FetchAndActivate(*config), Completion(true, true, 200));
     EXPECT_EQ(config->GetInt("auto_ads_level", 3), 5);
+}
+
+TEST_F(HttpRemoteConfigTest, APlainHttpServerElsewhereIsNeverAsked) {
+    // A saved document from that address does not count either.
+    const std::string url = "http://config.example.com/config";
+    std::ofstream(m_folder.Path() / HttpRemoteConfig::c_fileName)
+        << nlohmann::json{{"url", url}, {"etag", ""}, {"document", {{"price_skin_start", -500}}}}.dump();
+    test_support::SpdlogCapture log;
+    auto config = Launch(url);
+    EXPECT_NE(log.Text().find("error: Remote config: the configured address is not an https:// address"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_FALSE(config->HasKey("price_skin_start"));
+    config->Fetch();
+    EXPECT_FALSE(m_http.InFlight());
+    config->Pump();
+    EXPECT_TRUE(m_completions.empty());
 }
 
 TEST_F(HttpRemoteConfigTest, ValuesOfTheWrongKindReadAsTheDefault) {
@@ -260,12 +287,19 @@ TEST_F(HttpRemoteConfigTest, AnAppliedDocumentActsAsAFetchAnsweredWith200) {
     EXPECT_TRUE(m_folder.Entries().empty()) << "an applied document is not saved";
 
     std::filesystem::path file = m_folder.Path() / "remote.json";
-    for (const char* text : {"[\"not\", \"an object\"]", "{oops"}) {
-        SCOPED_TRACE(text);
-        std::ofstream(file) << text;
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"[\"not\", \"an object\"]", "not a JSON object"},
+                          Case{"{oops", "not valid JSON: "},
+                          Case{"{\"ads_free_coins\": 1e400}", "not valid JSON: number out of range: '1e400'"}}) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file) << c.text;
         error.clear();
         EXPECT_FALSE(config->LoadFromFile(file, error));
         EXPECT_NE(error.find("remote.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     EXPECT_FALSE(config->LoadFromFile(m_folder.Path() / "absent.json", error));
 

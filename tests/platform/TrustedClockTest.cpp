@@ -7,6 +7,7 @@
 #include "platform/LocalTime.h"
 #include "platform/ManualDeviceClock.h"
 #include "platform/ScratchFolder.h"
+#include "support/SpdlogCapture.h"
 
 namespace vx {
 namespace {
@@ -98,6 +99,30 @@ TEST(TrustedClockTest, AnUnreadableSavedFileIsIgnored) {
     EXPECT_TRUE(clock.Save());
     TrustedClock relaunched(device, folder.Path());
     EXPECT_EQ(relaunched.Now(), At("2026-12-23T12:00:00"));
+}
+
+TEST(TrustedClockTest, ASavedTimeFarAheadOfTheDeviceIsRefusedWithAWarning) {
+    struct Case {
+        const char* saved;
+        const char* expectedNow;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"2999-01-01T00:00:00.000", "2026-12-23T12:00:00", true},
+        {"2027-12-25T12:00:00.000", "2026-12-23T12:00:00", true},
+        {"2027-06-01T08:00:00.000", "2027-06-01T08:00:00", false},  // a clock set back half a year
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ScratchFolder folder;
+        std::ofstream(folder.Path() / TrustedClock::c_fileName) << c.saved << "\n";
+        ManualDeviceClock device(At("2026-12-23T12:00:00"));
+        test_support::SpdlogCapture log;
+        TrustedClock clock(device, folder.Path());
+        EXPECT_EQ(clock.Now(), At(c.expectedNow));
+        EXPECT_EQ(log.Text().find("warning: Trusted clock: ignoring the saved time") != std::string::npos, c.warned)
+            << log.Text();
+    }
 }
 
 }  // namespace

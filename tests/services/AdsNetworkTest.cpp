@@ -70,8 +70,12 @@ TEST_F(AdsNetworkTest, AutomaticAdvertsWaitForTheBootIntervalAndLevelThreeThenRe
     m_run->PassWallTime(119);
     AdsNetwork::AutoShowInterstatialAds(3);
     EXPECT_FALSE(m_ads->IsShowing()) << "still inside the boot interval";
+    m_run->PassWallTime(1);
+    ASSERT_FLOAT_EQ(Timer(), 0.0f);
+    AdsNetwork::AutoShowInterstatialAds(3);
+    EXPECT_FALSE(m_ads->IsShowing()) << "a timer that reads exactly 0 has not run out";
 
-    m_run->PassWallTime(2);
+    m_run->PassWallTime(1);
     AdsNetwork::AutoShowInterstatialAds(2);
     EXPECT_FALSE(m_ads->IsShowing()) << "level 2 is below the first level with adverts";
     EXPECT_FLOAT_EQ(Timer(), -1.0f) << "a level below the start leaves the timer as it was";

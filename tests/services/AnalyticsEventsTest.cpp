@@ -85,6 +85,16 @@ TEST(AnalyticsEventsTest, ValuesKeepTheirKindsAndComeFromTheRunningLevel) {
     EXPECT_EQ(next["event_timestamp"], AnalyticsValue(expectedStamp));
     EXPECT_EQ(flow.analytics->events.at(1)["level_number"], AnalyticsValue(2));
     EXPECT_EQ(flow.analytics->events.at(1)["checkpointNum"], AnalyticsValue(4));
+
+    // The events of a run that ends carry its time and its jumps, each under its own name.
+    for (const auto& send : {AnalyticsEvents::LevelRestart, AnalyticsEvents::LevelSkip, AnalyticsEvents::LevelFail}) {
+        flow.analytics->events.clear();
+        send();
+        const auto& ended = flow.analytics->events.at(0);
+        SCOPED_TRACE(ended.name);
+        EXPECT_EQ(ended["time"], AnalyticsValue(12));
+        EXPECT_EQ(ended["jumps"], AnalyticsValue(2));
+    }
 }
 
 TEST(AnalyticsEventsTest, TheTimestampDropsTheFractionOfTheSecond) {

@@ -83,6 +83,18 @@ TEST(MenuDevTest, BackdropCyclesAndAppliesAtOnce) {
     }
 }
 
+TEST(MenuDevTest, AHandEditedBackdropOrLevelAtTheEndOfTheIntRangeStepsWithoutOverflow) {
+    MenuRun run(3, nlohmann::json::object(), true);
+    OpenPanel(run);
+    SaveData::SetEnvType(2147483647);
+    run.PressButton("OnClickChangeEnv1111");
+    EXPECT_EQ(SaveData::EnvType(), 0);
+    SaveData::SetLevel(2147483647);
+    run.PressButton("OnClickNextLevel");
+    run.Frames(2);
+    EXPECT_EQ(SaveData::Level(), 2147483647) << "no level after the last";
+}
+
 TEST(MenuDevTest, LevelStepsStopAtTheEndsOfTheSceneList) {
     MenuRun run(3, nlohmann::json::object(), true);
     OpenPanel(run);

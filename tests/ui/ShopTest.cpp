@@ -27,6 +27,7 @@
 #include "services/AdsNetwork.h"
 #include "services/ScriptedVideoAds.h"
 #include "support/ContentFolder.h"
+#include "support/ErrorLogListener.h"
 #include "support/GameServices.h"
 #include "ui/BuyItemButton.h"
 #include "ui/MenuShop.h"
@@ -349,6 +350,140 @@ TEST(ShopTest, EachShowingSendsTheOpenEventAndPopsTheSlotsInTurn) {
         EXPECT_FALSE(run.shop().IsVisible());
         EXPECT_EQ(run.events, (std::vector<std::string>{"shop_open", "shop_closed"}));
     }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The store of a process that is killed right after its `writesBeforeKill`-th write reached the
+// store: that write and every later call throws, as if nothing after it ever ran.
+class KilledStore final : public KeyValueStore {
+public:
+    struct Killed {};
+    KilledStore(std::unique_ptr<SqliteKeyValueStore> store, int writesBeforeKill)
+        : m_store(std::move(store)), m_left(writesBeforeKill) {}
+
+    bool HasKey(std::string_view key) const override { return m_store->HasKey(key); }
+    std::optional<int32_t> GetInt(std::string_view key) const override { return m_store->GetInt(key); }
+    std::optional<float> GetFloat(std::string_view key) const override { return m_store->GetFloat(key); }
+    std::optional<std::string> GetString(std::string_view key) const override { return m_store->GetString(key); }
+    std::optional<StoreValue> Get(std::string_view key) const override { return m_store->Get(key); }
+    void SetInt(std::string_view key, int32_t value) override { Write([&] { m_store->SetInt(key, value); }); }
+    void SetFloat(std::string_view key, float value) override { Write([&] { m_store->SetFloat(key, value); }); }
+    void SetString(std::string_view key, std::string_view value) override {
+        Write([&] { m_store->SetString(key, value); });
+    }
+    void DeleteKey(std::string_view key) override { Write([&] { m_store->DeleteKey(key); }); }
+    void BeginTransaction() override { m_store->BeginTransaction(); }
+    bool CommitTransaction() override { return m_store->CommitTransaction(); }
+    // Unwinding after the kill: what a dead process leaves is what the file's journal rolls back.
+    void RollbackTransaction() override { m_store->RollbackTransaction(); }
+
+private:
+    template <class F>
+    void Write(F write) {
+        if (m_left <= 0) throw Killed{};
+        write();
+        if (--m_left == 0) throw Killed{};
+    }
+    std::unique_ptr<SqliteKeyValueStore> m_store;
+    int m_left;
+};
+
+struct Saved {
+    int coins, skin;
+    std::string mask;
+    bool operator==(const Saved&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Saved& s) {
+    return out << "{coins " << s.coins << ", skin " << s.skin << ", mask " << s.mask << "}";
+}
+// What another process finds in the file.
+Saved OnDisk(const std::filesystem::path& dataDir) {
+    std::string error;
+    auto store = SqliteKeyValueStore::Open(dataDir / SqliteKeyValueStore::c_defaultFileName, &error);
+    EXPECT_NE(store, nullptr) << error;
+    if (!store) return {};
+    return {store->GetInt("coins").value_or(0), store->GetInt("Skin").value_or(0),
+            store->GetString("ShopMask").value_or("(none)")};
+}
+
+TEST(ShopTest, APurchaseKilledBetweenItsWritesLeavesAllOrNothing) {
+    for (int writes = 1; writes <= 3; ++writes) {
+        SCOPED_TRACE(std::to_string(writes) + " write(s) before the kill");
+        ShopRun run(Json::object(), true);
+        SaveData::SetCoins(150);
+        run.Start();
+        const Saved before = OnDisk(run.DataDir());
+        std::string error;
+        auto second = SqliteKeyValueStore::Open(run.DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
+        ASSERT_NE(second, nullptr) << error;
+        Services::Set<KeyValueStore>(std::make_unique<KilledStore>(std::move(second), writes));
+        try {
+            run.slot(1).OnClickBuyItem();
+        } catch (const KilledStore::Killed&) {
+        }
+        const Saved after = OnDisk(run.DataDir());
+        EXPECT_EQ(after, before) << "paid, owned and worn are one commit";
+    }
+    // Not killed, the same purchase lands whole.
+    ShopRun run(Json::object(), true);
+    SaveData::SetCoins(150);
+    run.Start();
+    run.slot(1).OnClickBuyItem();
+    const Saved bought = OnDisk(run.DataDir());
+    EXPECT_EQ(bought.coins, 50);
+    EXPECT_EQ(bought.skin, 1);
+    EXPECT_TRUE(bought.mask.starts_with("11")) << bought.mask;
+}
+
+TEST(ShopTest, AWatchedVideoAndItsRewardAreOneCommit) {
+    ShopRun run(Json{{"ads_free_coins", 25}}, true);
+    run.Start();
+    const std::filesystem::path file = run.DataDir() / SqliteKeyValueStore::c_defaultFileName;
+    auto timerOnDisk = [&] {
+        std::string error;
+        auto store = SqliteKeyValueStore::Open(file, &error);
+        return store ? store->GetString("timer_AutoRewarded").value_or("(none)") : error;
+    };
+    const std::string timerBefore = timerOnDisk();
+    std::string error;
+    auto second = SqliteKeyValueStore::Open(file, &error);
+    ASSERT_NE(second, nullptr) << error;
+    // Killed right after the first write of the reward (the routine that wrote it ends there).
+    test_support::ExpectErrorLog("routine failed");
+    Services::Set<KeyValueStore>(std::make_unique<KilledStore>(std::move(second), 1));
+    run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+    run.shop().OnClickFreeCoins();
+    try {
+        run.Frames(100);
+    } catch (const KilledStore::Killed&) {
+    }
+    const bool timerRearmed = timerOnDisk() != timerBefore;
+    const bool paid = OnDisk(run.DataDir()).coins == 25;
+    EXPECT_EQ(timerRearmed, paid) << "the advert's timer and the reward land together or not at all";
+}
+
+TEST(ShopTest, HostileRemotePricesAndRewardsAreHeldToSaneRanges) {
+    ShopRun run(Json{{"price_skin_start", -500}, {"price_skin_step", 2147483647}, {"ads_free_coins", 2147483647}},
+                true);
+    SaveData::SetCoins(2147483647 - 3);
+    run.Start();
+    EXPECT_EQ(run.slot(1).m_price, 0) << "a purchase never pays the player";
+    EXPECT_EQ(run.slot(2).m_price, 1000000);
+    EXPECT_EQ(run.slot(3).m_price, 2000000);
+    EXPECT_EQ(Label(run.shop().m_txtFreeCoins), "100000");
+
+    run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+    ASSERT_TRUE(run.shop().m_bthFreeCoins->GetComponent<Button>()->Press());
+    run.Frames(100);
+    EXPECT_EQ(SaveData::Coins(), 2147483647) << "the balance saturates instead of wrapping";
+    run.Tap(1);
+    EXPECT_EQ(SaveData::Coins(), 2147483647);
+    EXPECT_EQ(SaveData::Skin(), 1);
 }
 
 }  // namespace

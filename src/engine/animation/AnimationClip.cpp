@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/JsonParse.h"
 #include "engine/SceneLoader.h"
 
 namespace vx {
@@ -147,14 +148,13 @@ std::shared_ptr<const AnimationClip> AnimationClip::LoadAsset(const std::string&
     }
     std::stringstream text;
     text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        if (error) *error = shown + ": not valid JSON: " + e.what();
+    std::string reason;
+    std::optional<Json> doc = ParseJson(text.str(), &reason);
+    if (!doc) {
+        if (error) *error = shown + ": not valid JSON: " + reason;
         return nullptr;
     }
-    auto clip = FromJson(doc, shown, error);
+    auto clip = FromJson(*doc, shown, error);
     if (clip) cache[file] = clip;
     return clip;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/JsonParse.h"
 #include "engine/Registry.h"
 #include "engine/SceneLoader.h"
 
@@ -228,12 +229,13 @@ bool ReadJsonFile(const std::string& file, const std::string& shown, Json& out, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        if (error) *error = shown + ": not valid JSON: " + e.what();
+    std::string reason;
+    std::optional<Json> doc = ParseJson(text.str(), &reason);
+    if (!doc) {
+        if (error) *error = shown + ": not valid JSON: " + reason;
         return false;
     }
+    out = std::move(*doc);
     return true;
 }
 

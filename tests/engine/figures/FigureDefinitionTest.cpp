@@ -1,5 +1,6 @@
 #include "engine/figures/FigureDefinition.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -34,6 +35,49 @@ TEST(FigureDefinitionTest, ShippedFigureIsAWholeRagdoll) {
     }
     EXPECT_GE(def->totalMass(), 10.0f);
     EXPECT_LE(def->totalMass(), 20.0f);
+}
+
+// The distance from `point` (in the bone's local space) to the core line of a capsule mesh: 0
+// when a round end is centred on it.
+float FromCapsuleCore(const BoneMesh& mesh, const Vec3& point) {
+    const Vec3 p = point - mesh.center;
+    const float half = std::max(0.0f, mesh.size.y * 0.5f - mesh.size.x * 0.5f);
+    return glm::length(Vec3(p.x, p.y - std::clamp(p.y, -half, half), p.z));
+}
+
+TEST(FigureDefinitionTest, RoundLimbsAreCentredOnTheirJointsInEverySkin) {
+    // A capsule whose round end is centred on a joint's pivot turns about it without opening a
+    // gap: knees and elbows stay closed however far they bend.
+    auto def = Shipped();
+    ASSERT_TRUE(def);
+    std::vector<std::shared_ptr<const FigureSkin>> skins = {nullptr};
+    for (const auto& entry : std::filesystem::directory_iterator(c_content / "figures/skins")) {
+        std::string error;
+        skins.push_back(FigureSkin::LoadAsset(entry.path().string(), &error));
+        ASSERT_TRUE(skins.back()) << error;
+    }
+    constexpr float c_tolerance = 0.01f;
+    int checked = 0;
+    for (const auto& skin : skins) {
+        SCOPED_TRACE(skin ? skin->displayName() : "no skin");
+        for (const BoneDefinition& bone : def->bones()) {
+            if (bone.name == "hips") continue;
+            SCOPED_TRACE(bone.name);
+            const BoneDefinition* parent = def->Find(bone.parent);
+            ASSERT_TRUE(parent);
+            const BoneMesh own = FigureSkin::Dress(*def, bone, skin.get());
+            const BoneMesh above = FigureSkin::Dress(*def, *parent, skin.get());
+            if (own.kind == PrimitiveKind::Capsule) {
+                EXPECT_LE(FromCapsuleCore(own, Vec3(0.0f)), c_tolerance) << "at its own pivot";
+                ++checked;
+            }
+            if (above.kind == PrimitiveKind::Capsule) {
+                EXPECT_LE(FromCapsuleCore(above, bone.position), c_tolerance) << "at the parent's end";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // A valid figure to break one field at a time: every bone a small box on a hinge.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/App.h"
@@ -16,10 +17,32 @@
 namespace vx {
 namespace {
 
-// Flat ground from x = -200 to 200 with its top at y = 0, and the figure standing on it.
+// Flat ground from x = -200 to 200 with its top at y = 0, the figure standing on it, and a
+// low kinematic platform 3 m to its left (moved only by the tests that use it).
 constexpr const char* c_scene = R"({"objects": [
     {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [400, 1, 40]}]},
+    {"name": "Platform", "position": [-3, 0.15, 0], "components": [
+        {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+        {"type": "BoxCollider", "size": [2, 0.3, 5]}]},
     {"name": "Ragdoll", "figure": "figures/ragdoll.json"}]})";
+
+/// The signed distance between two bodies' shapes as they stand (negative: they overlap).
+float Distance(const Rigidbody& a, const Rigidbody& b) {
+    static btDefaultCollisionConfiguration config;
+    static btCollisionDispatcher dispatcher(&config);
+    static btDbvtBroadphase broadphase;
+    static btCollisionWorld query(&dispatcher, &broadphase, &config);
+    struct Closest : btCollisionWorld::ContactResultCallback {
+        float distance = 1e9f;
+        btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            distance = std::min(distance, static_cast<float>(p.getDistance()));
+            return 0;
+        }
+    } closest;
+    query.contactPairTest(a.nativeBody(), b.nativeBody(), closest);
+    return closest.distance;
+}
 
 class FigureSimulationTest : public ::testing::Test {
 protected:
@@ -31,6 +54,35 @@ protected:
     }
 
     Rigidbody* Body(const char* bone) const { return m_figure->bone(bone)->GetComponent<Rigidbody>(); }
+    Rigidbody* Platform() { return m_content.app().world().Find("Platform")->GetComponent<Rigidbody>(); }
+
+    void Restart() {
+        m_content.Start(Time::c_fixedDeltaTime,
+                        [](App& a) { a.AddModule(std::make_unique<PhysicsModule>()); });
+        m_figure = m_content.app().world().Find("Ragdoll")->GetComponent<Figure>();
+        m_content.app().RunFor(Time::c_fixedDeltaTime);
+    }
+
+    /// How deep the two most overlapping parts that are not jointed together overlap (m, 0 if
+    /// none do).
+    float DeepestOverlapOfUnjointedParts() const {
+        float deepest = 0;
+        const auto& bones = m_figure->definition()->bones();
+        for (size_t i = 0; i < bones.size(); ++i)
+            for (size_t j = i + 1; j < bones.size(); ++j) {
+                if (bones[j].parent == bones[i].name || bones[i].parent == bones[j].name) continue;
+                deepest = std::max(deepest, -Distance(*Body(bones[i].name.c_str()), *Body(bones[j].name.c_str())));
+            }
+        return deepest;
+    }
+
+    /// How deep any part of the figure overlaps the platform (m, 0 if none does).
+    float DeepestOverlapWithPlatform() {
+        float deepest = 0;
+        for (Rigidbody* b : m_figure->bodies())
+            deepest = std::max(deepest, -Distance(*b, *Platform()));
+        return deepest;
+    }
 
     /// The largest distance between a bone's pivot and the point of its parent it is jointed to.
     float WorstJointGap() const {
@@ -106,6 +158,82 @@ TEST_F(FigureSimulationTest, StaysInOnePieceThroughLaunchesAndThrows) {
             EXPECT_GT(pelvis.x * launch.pelvis.x, 0) << "travelled the launch's way";
         }
     }
+}
+
+TEST_F(FigureSimulationTest, LimbsDoNotFoldThroughEachOtherAndJointsStayClosed) {
+    // Launches and a fall head first from 3 m leave a heap whose limbs lie against each other and
+    // against the body, not inside them.
+    struct Case {
+        const char* what;
+        Vec3 pelvis;     // launch velocity of the pelvis; the others get a fifth
+        float dropFrom;  // or a fall head first from this height
+    };
+    for (const Case& c : {Case{"strongest swipe", {-40.5f, 13, 0}, 0}, Case{"default swipe", {19.09f, 19.09f, 0}, 0},
+                          Case{"straight up", {0, 40.5f, 0}, 0}, Case{"fall head first", {0, 0, 0}, 3}}) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        if (c.dropFrom > 0) {
+            m_figure->root()->transform().SetPosition({0, c.dropFrom, 0});
+            m_figure->root()->transform().SetRotation(glm::angleAxis(2.5f, Vec3(0, 0, 1)));
+        } else {
+            Body("hips")->SetConstraints(RigidbodyConstraints::FreezePositionZ);
+            for (Rigidbody* b : m_figure->bodies())
+                b->SetVelocity(c.pelvis * 0.2f);
+            Body("hips")->SetVelocity(c.pelvis);
+        }
+        float worstGap = 0;
+        int overlapping = 0;  // steps with parts deeper than 3 cm inside each other
+        for (int step = 0; step < 400; ++step) {
+            m_content.app().RunFor(Time::c_fixedDeltaTime);
+            worstGap = std::max(worstGap, WorstJointGap());
+            overlapping += DeepestOverlapOfUnjointedParts() > 0.03f ? 1 : 0;
+        }
+        EXPECT_TRUE(AtRest());
+        EXPECT_LT(DeepestOverlapOfUnjointedParts(), 0.01f) << "the heap at rest";
+        EXPECT_LT(overlapping, 25) << "only brief overlaps in the impacts";
+        EXPECT_LT(worstGap, 0.2f);
+        EXPECT_LT(WorstJointGap(), 0.01f) << "joints closed at rest";
+    }
+}
+
+TEST_F(FigureSimulationTest, AMovingPlatformPushesAFigureLyingInItsWay) {
+    // Let the figure fall and come to rest, then drive the platform through where it lies.
+    for (Rigidbody* b : m_figure->bodies())
+        b->SetVelocity({0.3f, 0, 0});
+    m_content.app().RunFor(5.0);
+    ASSERT_TRUE(AtRest());
+    float lowestX = 1e9f;
+    for (Rigidbody* b : m_figure->bodies())
+        lowestX = std::min(lowestX, b->position().x);
+    Vec3 p(-3, 0.15f, 0);
+    float deepest = 0;
+    for (int step = 0; step < 300; ++step) {  // 6 s at 4/3 m/s: 8 m to the right
+        p.x += 4.0f / 3.0f * Time::c_fixedDeltaTime;
+        Platform()->MovePosition(p);
+        m_content.app().RunFor(Time::c_fixedDeltaTime);
+        deepest = std::max(deepest, DeepestOverlapWithPlatform());
+    }
+    EXPECT_LT(deepest, 0.03f) << "the platform cut into the figure";
+    for (Rigidbody* b : m_figure->bodies())
+        EXPECT_GT(b->position().x, p.x + 0.9f) << b->gameObject().name() << " is left behind or inside";
+    EXPECT_LT(WorstJointGap(), 0.05f);
+}
+
+TEST_F(FigureSimulationTest, AMovingPlatformCarriesAFigureThatLandsOnIt) {
+    Vec3 p(-3, 0.15f, 0);
+    // Dropped flat onto it, lying along it (head to the left).
+    m_figure->root()->transform().SetPosition({-2.15f, 0.5f, 0});
+    m_figure->root()->transform().SetRotation(glm::angleAxis(1.5708f, Vec3(0, 0, 1)));
+    for (int step = 0; step < 300; ++step) {  // 6 s at 1/3 m/s to the right
+        p.x += 1.0f / 3.0f * Time::c_fixedDeltaTime;
+        Platform()->MovePosition(p);
+        m_content.app().RunFor(Time::c_fixedDeltaTime);
+        if (step > 100) EXPECT_LT(DeepestOverlapWithPlatform(), 0.03f) << "step " << step;
+    }
+    // Still on top of it, riding along.
+    EXPECT_GT(Body("hips")->position().y, 0.3f);
+    EXPECT_NEAR(Body("hips")->position().x, p.x, 1.0f);
+    EXPECT_NEAR(Body("hips")->velocity().x, 1.0f / 3.0f, 0.1f);
 }
 
 TEST_F(FigureSimulationTest, CollapsesAndComesToRestOnFlatGround) {

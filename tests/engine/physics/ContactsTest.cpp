@@ -40,6 +40,26 @@ TEST(ContactsTest, RestingBodyEntersOnceStaysEveryStepAndExitsOnceWhenLifted) {
     EXPECT_EQ(onBox->events.back(), "exit:Ground");
 }
 
+TEST(ContactsTest, WithinOneStepExitsComeBeforeEntersAndStays) {
+    // The box stands on the left ground and on the long one; in one step it is moved onto the
+    // right ground, still on the long one: an exit, an enter and a stay in the same step.
+    PhysicsTestWorld w;
+    w.StaticBox("Left", {0, -0.5f, 0}, {4, 1, 4});
+    w.StaticBox("Right", {20, -0.5f, 0}, {4, 1, 4});
+    w.StaticBox("Long", {10, -0.5f, 3}, {30, 1, 2});
+    GameObject* box = w.DynamicBox("Box", {0, 0.5f, 2}, {1, 1, 1.2f});
+    auto* onBox = box->AddComponent<ContactRecorder>();
+    w.Steps(20);
+    ASSERT_EQ(onBox->Count("enter:Left"), 1);
+    ASSERT_EQ(onBox->Count("enter:Long"), 1);
+
+    onBox->events.clear();
+    box->transform().SetPosition({20, 0.5f, 2});
+    w.Steps(1);
+    EXPECT_EQ(onBox->events, (std::vector<std::string>{"exit:Left", "enter:Right", "stay:Long"}))
+        << "a flag kept from enters and exits (standing on something) needs the exits first";
+}
+
 TEST(ContactsTest, TriggerReportsOverlapToBothSidesEnterStayExit) {
     PhysicsTestWorld w;
     GameObject* zone = w.StaticBox("Zone", {0, 0, 0}, {2, 2, 2});
