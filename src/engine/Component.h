@@ -56,7 +56,7 @@ public:
     bool Is() const {
         if (m_classId == 0) m_classId = ComponentTypes::IdOf(typeid(*this));
         int8_t& answer = ComponentTypes::Answer(m_classId, ComponentTypes::QueryId<T>());
-        if (answer == 0) answer = dynamic_cast<const T*>(this) ? 1 : 2;
+        if (answer == 0) answer = IsA<T>(this) ? 1 : 2;
         return answer == 1;
     }
     /// This component as a T, or null.
@@ -103,6 +103,13 @@ public:
     void StopAllRoutines();
 
 private:
+    // Takes the component as a parameter rather than testing `this`, which the compiler knows is
+    // never null (and warns about when T is a base of the component's class).
+    template <class T>
+    static bool IsA(const Component* component) {
+        return dynamic_cast<const T*>(component) != nullptr;
+    }
+
     friend class World;
     friend class GameObject;
     GameObject* m_gameObject = nullptr;

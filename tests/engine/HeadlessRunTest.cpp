@@ -379,9 +379,15 @@ TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServices
     ASSERT_EQ(closed["name"], "shop_closed") << "the last event of the run reaches the events file";
     EXPECT_TRUE(closed["time"].get<std::string>().starts_with("2026-12-23T12:00:0")) << closed["time"];
     for (const Json& param : closed["params"]) {
-        if (param[0] == "day") EXPECT_EQ(param[1], 0);
-        if (param[0] == "character") EXPECT_EQ(param[1], 0);
-        if (param[0] == "event_timestamp") EXPECT_NEAR(param[1].get<double>(), 1798027201.0, 1.0);
+        if (param[0] == "day") {
+            EXPECT_EQ(param[1], 0);
+        }
+        if (param[0] == "character") {
+            EXPECT_EQ(param[1], 0);
+        }
+        if (param[0] == "event_timestamp") {
+            EXPECT_NEAR(param[1].get<double>(), 1798027201.0, 1.0);
+        }
     }
 }
 

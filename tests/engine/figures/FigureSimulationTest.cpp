@@ -228,7 +228,9 @@ TEST_F(FigureSimulationTest, AMovingPlatformCarriesAFigureThatLandsOnIt) {
         p.x += 1.0f / 3.0f * Time::c_fixedDeltaTime;
         Platform()->MovePosition(p);
         m_content.app().RunFor(Time::c_fixedDeltaTime);
-        if (step > 100) EXPECT_LT(DeepestOverlapWithPlatform(), 0.03f) << "step " << step;
+        if (step > 100) {
+            EXPECT_LT(DeepestOverlapWithPlatform(), 0.03f) << "step " << step;
+        }
     }
     // Still on top of it, riding along.
     EXPECT_GT(Body("hips")->position().y, 0.3f);
