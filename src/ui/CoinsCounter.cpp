@@ -102,8 +102,8 @@ void CoinsCounter::FloatFrom(const Vec3& world) {
     // Placed from this widget's middle, a little above the coin.
     rect->SetAnchoredPosition(local - (frame.min + frame.max) * 0.5f + Vec2(0.0f, 60.0f));
     holder->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
-    AddLabel(*holder, "Shadow", Vec2(4.0f, -5.0f), Color(0.1f, 0.07f, 0.2f, 0.8f));
-    AddLabel(*holder, "Label", Vec2(0.0f), Color(1.0f, 0.84f, 0.25f, 1.0f));
+    AddLabel(*holder, "Shadow", Vec2(4.0f, -5.0f), Color{0.1f, 0.07f, 0.2f, 0.8f});
+    AddLabel(*holder, "Label", Vec2(0.0f), Color{1.0f, 0.84f, 0.25f, 1.0f});
     EffectProc* proc = EffectProc::GetProc(holder);
     proc->Add<FxMove>(Vec3(0.0f, c_floatRise, 0.0f), c_floatSeconds, true);
     proc->Add<Effect>(c_floatSeconds * 0.4f, false);

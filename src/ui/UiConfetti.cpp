@@ -26,8 +26,8 @@ constexpr float c_pi = 3.14159265f;
 void UiConfetti::Awake() {
     Instance = this;
     if (m_colors.empty())
-        m_colors = {Color(1.0f, 0.36f, 0.42f, 1), Color(1.0f, 0.82f, 0.25f, 1), Color(0.3f, 0.82f, 0.52f, 1),
-                    Color(0.3f, 0.62f, 1.0f, 1), Color(0.75f, 0.45f, 1.0f, 1)};
+        m_colors = {Color{1.0f, 0.36f, 0.42f, 1}, Color{1.0f, 0.82f, 0.25f, 1}, Color{0.3f, 0.82f, 0.52f, 1},
+                    Color{0.3f, 0.62f, 1.0f, 1}, Color{0.75f, 0.45f, 1.0f, 1}};
 }
 
 void UiConfetti::BurstAtScreen(Vec2 screen, int count, float tilt) {
@@ -45,7 +45,7 @@ void UiConfetti::BurstAtScreen(Vec2 screen, int count, float tilt) {
         p.angle = unit(m_random) * 360.0f;
         p.spin = (unit(m_random) * 2 - 1) * 720.0f;
         p.life = m_lifetime * (0.7f + 0.3f * unit(m_random));
-        p.color = m_colors.empty() ? Color(1, 1, 1, 1) : m_colors[m_random() % m_colors.size()];
+        p.color = m_colors.empty() ? Color{1, 1, 1, 1} : m_colors[m_random() % m_colors.size()];
         GameObject* go = world.CreateObject("Piece", &gameObject());
         auto* rect = go->AddComponent<RectTransform>();
         rect->SetAnchorMin(Vec2(0.5f));

@@ -5,10 +5,10 @@
 // animation callback: no thread and no blocking wait anywhere.
 //
 // Input: fingers (several at once) and the mouse on the canvas become the engine's touches, in
-// reference pixels stretched over the canvas. The page keeps the canvas portrait: it fills the
-// screen when the screen is at least as tall as 9:16 and is letterboxed to 9:16 otherwise, so
-// the canvas is all the game there is and touches and drawing agree. The drawing buffer follows
-// the canvas's size on screen times the device pixel ratio.
+// reference pixels fitted into the canvas as the window build fits them (ReferenceScreen.h), so
+// touches and drawing agree. The page keeps the canvas portrait: it fills the screen when the
+// screen is at least as tall as 9:16 and is letterboxed to 9:16 otherwise. The drawing buffer
+// follows the canvas's size on screen times the device pixel ratio.
 //
 // A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background.
 
@@ -33,6 +33,7 @@
 #include "engine/Time.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/ReferenceScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/GlRenderer.h"
@@ -117,13 +118,14 @@ struct WebRun {
 
 WebRun* g_run = nullptr;
 
-// A point of the page (CSS pixels from the viewport's top left) in reference pixels over the canvas.
+// A point of the page (CSS pixels from the viewport's top left) in the canvas's reference pixels.
 glm::vec2 PageToReference(double x, double y) {
     double box[4] = {0, 0, 1, 1};
     vx_canvas_box(box);
     const double w = std::max(1.0, box[2]), h = std::max(1.0, box[3]);
-    return {static_cast<float>((x - box[0]) / w * InputModule::c_referenceWidth),
-            static_cast<float>((1.0 - (y - box[1]) / h) * InputModule::c_referenceHeight)};
+    const Vec2 screen(static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height())));
+    const Vec2 pixel(static_cast<float>((x - box[0]) / w) * screen.x, static_cast<float>(1.0 - (y - box[1]) / h) * screen.y);
+    return ScreenToReference(pixel, screen);
 }
 
 void CancelTouches(WebRun& run) {

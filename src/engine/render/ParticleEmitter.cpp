@@ -96,7 +96,7 @@ void ParticleEmitter::Emit(int count) {
         const float speed = m_speed * (1.0f + (unit(m_random) * 2 - 1) * m_speedRandom);
         p.velocity = t.TransformDirection(RandomDirection()) * speed;
         p.life = m_lifetime * (0.8f + 0.4f * unit(m_random));
-        p.color = m_colors.empty() ? Color(1, 1, 1, 1) : m_colors[m_random() % m_colors.size()];
+        p.color = m_colors.empty() ? Color{1, 1, 1, 1} : m_colors[m_random() % m_colors.size()];
         GameObject* go = world.CreateObject("Particle", &gameObject());
         auto* mesh = go->AddComponent<MeshRenderer>();
         mesh->mesh = m_mesh;
