@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (fuzz/) with libFuzzer, in parallel, each over its seed corpus.
 #
-#   tools/fuzz.sh --seconds N [TARGET...]   each target for N seconds (new inputs kept in build/fuzz/work)
+#   tools/fuzz.sh --seconds N [TARGET...]   each target for N seconds (new inputs kept in build/fuzz/found)
 #   tools/fuzz.sh --runs N [TARGET...]      each target for N runs with a fixed seed (what ./test.sh does)
 #
 # Without TARGET, all of them. Builds the `fuzz` preset first. A crash stops its target; the input
@@ -32,7 +32,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 pids=()
 for t in "${targets[@]}"; do
-  work="$build/work/$t"
+  work="$build/found/$t"
   crashes="$build/crashes/$t"
   mkdir -p "$work" "$crashes"
   args=(-artifact_prefix="$crashes/" -print_final_stats=1 -timeout="${VX_FUZZ_TIMEOUT:-60}" -rss_limit_mb=4096)
