@@ -114,17 +114,23 @@ def main():
         browser.navigate(server.url("index.html?script=solutions/level1.jsonl&level=1"))
         wait_first_frame(browser)
         # Once the level-complete menu is up, its reward is claimed with a finger.
-        last, claimed = None, False
+        last, claimed, tapped = None, False, False
         deadline = time.time() + 120
         while time.time() < deadline:
             now = state(browser)
             if now is None or now.get("ended"):
                 break
             last = now
+            # The card slides in a moment after the menu opens: tap until the claim takes the
+            # game on to the next level.
             claim = None if claimed else browser.evaluate("window.vxTest.button('ButtonX1')")
             if claim:
-                browser.screenshot(picture("solved.png"))
+                if not tapped:
+                    browser.screenshot(picture("solved.png"))
+                tapped = True
                 browser.tap(*canvas_point(browser, claim))
+                time.sleep(0.4)
+            if tapped and now.get("scene") != "Level1":
                 claimed = True
             time.sleep(0.1)
         check(last is not None, "the scripted run did not start", browser)
@@ -133,6 +139,8 @@ def main():
         # whatever was banked must survive the reload.
         print("reward %s; coins %d" % ("claimed" if claimed else "not claimed before the quit", last["coins"]))
         coins = last["coins"]
+        if claimed:
+            check(coins > 0, "the claimed reward banked no coins: %s" % last, browser)
         print("level 1 solved in the browser, reward claimed: %s" % last)
 
         # 4. A reload keeps the saved level and coins.
