@@ -90,7 +90,7 @@ void CollosionDetection::OnCollisionExit(const Collision& collision) {
     Report(collision.gameObject, false, gameObject(), "COLLIDER");
     std::erase_if(m_ground, [&](const Ref<Collider>& c) { return !c || c.Get() == collision.collider; });
     // A figure that still lies on ground with another part, or with this part on another piece,
-    // stays grounded: at rest nothing else would ever set the flag again.
+    // stays grounded, even when this end is reported after the other contacts of the step.
     if (!FigureTouchesGround()) SetGrounded(false);
 }
 

@@ -15,8 +15,9 @@
 // Each relay keeps the ground colliders its part touches (begun, not yet ended). The end of a
 // contact clears the flag only when no part of the figure touches ground any more: a figure
 // lying across two pieces, or whose pelvis slides off one piece while its legs rest on another,
-// stays grounded and takes the next swipe (a resting figure gets no further contact news that
-// would set the flag again). After a landing the flag turns true with the first continuing
+// stays grounded and takes the next swipe, whatever order the step's contact news come in (an
+// end reported after the other pieces' continuing contacts would otherwise leave it "in the
+// air" though it lies still on ground). After a landing the flag turns true with the first continuing
 // contact. Main thread only.
 
 #include <vector>
