@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Assert.h"
+#include "engine/Component.h"
 #include "engine/World.h"
 
 namespace vx {

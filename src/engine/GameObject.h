@@ -1,6 +1,8 @@
 #pragma once
 // A named thing in a scene: tag, layer, active flag, a transform, components and children.
 // A game object owns its components and its children; the world owns the roots.
+// The component queries (GetComponent and the like) are defined in Component.h, which every
+// component's header includes.
 
 #include <cstdint>
 #include <memory>
@@ -115,28 +117,5 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
     std::vector<std::unique_ptr<GameObject>> m_children;
 };
-
-}  // namespace vx
-
-#include "engine/Component.h"
-
-namespace vx {
-
-template <class T>
-T* GameObject::GetComponent() const {
-    for (auto& c : m_components)
-        if (!ComponentDestroyed(*c))
-            if (T* t = c->template As<T>()) return t;
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
-    std::vector<T*> out;
-    for (auto& c : m_components)
-        if (!ComponentDestroyed(*c))
-            if (T* t = c->template As<T>()) out.push_back(t);
-    return out;
-}
 
 }  // namespace vx

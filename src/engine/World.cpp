@@ -377,6 +377,17 @@ void World::RunInvokes() {
     std::erase_if(m_invocations, [](const Invocation& inv) { return inv.cancelled || !inv.owner; });
 }
 
+void World::CancelInvokes(const Component& owner, std::optional<std::string_view> name) {
+    for (Invocation& inv : m_invocations)
+        if (inv.owner.Get() == &owner && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool World::IsInvoking(const Component& owner, std::optional<std::string_view> name) const {
+    return std::any_of(m_invocations.begin(), m_invocations.end(), [&](const Invocation& inv) {
+        return !inv.cancelled && inv.owner.Get() == &owner && (!name || inv.name == *name);
+    });
+}
+
 uint64_t World::AddRoutine(Component& owner, Routine routine) {
     uint64_t id = m_nextId++;
     auto& entry = m_routines.emplace_back(RoutineEntry{&owner, std::move(routine), id});

@@ -10,9 +10,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
@@ -94,7 +97,13 @@ public:
     /// True while delayed calls, routines or deferred destructions are waiting.
     bool HasPendingWork() const;
 
-    // Used by GameObject and Component.
+private:
+    // The lifecycle bookkeeping, driven by GameObject (activation, components coming, reparenting)
+    // and Component (enabling, delayed calls, routines) only: nothing else registers, activates or
+    // edits the delayed calls.
+    friend class GameObject;
+    friend class Component;
+
     void RegisterComponent(Component& c);
     void Activate(GameObject& object);
     void Deactivate(GameObject& object);
@@ -112,14 +121,16 @@ public:
         uint64_t id = 0;
         bool cancelled = false;
     };
-    std::vector<Invocation>& invocations() { return m_invocations; }
     uint64_t AddInvocation(Invocation inv);
+    /// Cancels the owner's delayed calls (only those called `name`, if given).
+    void CancelInvokes(const Component& owner, std::optional<std::string_view> name);
+    /// Whether the owner has a delayed call waiting (one called `name`, if given).
+    bool IsInvoking(const Component& owner, std::optional<std::string_view> name) const;
 
     uint64_t AddRoutine(Component& owner, Routine routine);
     void StopRoutine(uint64_t id);
     void StopRoutines(const Component& owner);
 
-private:
     // Components of one type, in creation order, for the type queries above. The renderer and
     // the modules ask for the same few types every frame; a component's type never changes, so
     // each list is worked out once and kept until a component comes or goes.
