@@ -55,12 +55,6 @@ void GameObject::DontDestroyOnLoad() {
     m_persistent = true;
 }
 
-bool GameObject::IsPersistent() const {
-    const GameObject* root = this;
-    while (root->m_parent) root = root->m_parent;
-    return root->m_persistent;
-}
-
 bool GameObject::ComponentDestroyed(const Component& c) { return c.m_destroyed; }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {

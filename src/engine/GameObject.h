@@ -49,7 +49,6 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
     /// Kept when a scene is loaded (roots only; the object is made a root).
     void DontDestroyOnLoad();
-    bool IsPersistent() const;
 
     /// Adds a component and runs its lifecycle as the object's state asks.
     template <class T, class... Args>
@@ -64,18 +63,8 @@ public:
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
-    /// First component of type T on this object or below (depth-first), active ones only unless
-    /// `includeInactive`.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        for (Transform* t : m_transform.DepthFirst()) {
-            GameObject& go = t->gameObject();
-            if (!includeInactive && !go.activeInHierarchy()) continue;
-            if (T* c = go.GetComponent<T>()) return c;
-        }
-        return nullptr;
-    }
-    /// Every component of type T on this object and below, in depth-first order.
+    /// Every component of type T on this object and below, in depth-first order; active ones
+    /// only unless `includeInactive`.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;

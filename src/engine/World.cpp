@@ -273,15 +273,6 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    for (auto& r : m_roots)
-        for (Transform* t : r->transform().DepthFirst())
-            if (t->gameObject().CompareTag(tag) && t->gameObject().activeInHierarchy())
-                out.push_back(&t->gameObject());
-    return out;
-}
-
 std::vector<Component*> World::AllComponents() const {
     std::vector<Component*> out;
     for (Component* c : m_components)
@@ -434,11 +425,6 @@ void World::RunRoutines() {
         if (done) r.stopped = true;
     }
     std::erase_if(m_routines, [](const RoutineEntry& r) { return r.stopped || !r.owner; });
-}
-
-bool World::HasPendingWork() const {
-    return !m_invocations.empty() || !m_routines.empty() || !m_pendingDestroy.empty() ||
-           !m_timedDestroy.empty();
 }
 
 void World::AddListener(WorldListener* listener) {

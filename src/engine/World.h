@@ -54,16 +54,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
     /// First root or descendant with this name or path ("A/B/C"); active objects only.
     GameObject* Find(std::string_view nameOrPath) const;
-    /// Every active object with this tag.
-    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
-    /// First active, enabled component of type T, in creation order.
-    template <class T>
-    T* FindObjectOfType() const {
-        for (const TypedComponent& tc : ComponentsOfType<T>())
-            if (tc.component->isActiveAndEnabled()) return static_cast<T*>(tc.typed);
-        return nullptr;
-    }
+    /// Every active, enabled component of type T, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
@@ -94,8 +86,6 @@ public:
 
     void AddListener(WorldListener* listener);
     void RemoveListener(WorldListener* listener);
-    /// True while delayed calls, routines or deferred destructions are waiting.
-    bool HasPendingWork() const;
 
 private:
     // The lifecycle bookkeeping, driven by GameObject (activation, components coming, reparenting)
@@ -160,7 +150,6 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component& c, bool objectGoing);
     void CallDisable(Component& c);
-    void CallSafely(Component& c, const char* hook, void (Component::*fn)());
     void CompactComponents();
 
     struct RoutineEntry {

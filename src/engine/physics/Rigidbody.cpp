@@ -144,11 +144,6 @@ void Rigidbody::SetRotation(const Quat& rotation) {
     transform().SetRotation(rotation);
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const {
-    if (m_native) return FromBt(m_native->getCenterOfMassPosition());
-    return transform().position();
-}
-
 void Rigidbody::MovePosition(const Vec3& position) {
     m_hasMovePosition = true;
     m_movePosition = position;
@@ -192,20 +187,6 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
             m_angularImpulse += torque * m_mass;
             break;
     }
-}
-
-void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
-    AddForce(force, mode);
-    AddTorque(glm::cross(position - worldCenterOfMass(), force), mode);
-}
-
-void Rigidbody::WakeUp() {
-    m_wantSleep = false;
-    if (m_native) m_native->activate(true);
-}
-
-void Rigidbody::Sleep() {
-    m_wantSleep = true;
 }
 
 void Rigidbody::SetSleepThresholds(float linear, float angular) {
