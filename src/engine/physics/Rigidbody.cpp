@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/physics/BulletConversions.h"
+#include "engine/physics/PhysicsEntries.h"
 
 namespace vx {
 
@@ -230,6 +231,15 @@ bool Rigidbody::IsIgnoringCollision(const Rigidbody& other) const {
 bool Rigidbody::IsSleeping() const {
     if (!m_native) return false;
     return m_native->getActivationState() == ISLAND_SLEEPING;
+}
+
+btRigidBody* NativeBodyOf(const Rigidbody& rb) {
+    return rb.m_native;
+}
+
+Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
+    if (!m_native) return Vec3(0.0f);
+    return FromBt(m_native->getVelocityInLocalPoint(ToBt(worldPoint) - m_native->getCenterOfMassPosition()));
 }
 
 void Rigidbody::GetDrawPose(float alpha, Vec3& position, Quat& rotation) const {

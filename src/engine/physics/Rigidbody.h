@@ -164,9 +164,9 @@ public:
     /// The pose to draw at `alpha` in [0, 1] between the previous and the last step (positions
     /// lerped, rotations nlerped). Without interpolation, the last step's pose.
     void GetDrawPose(float alpha, Vec3& position, Quat& rotation) const;
-
-    /// The Bullet body while the body is in the simulation, else null (engine use).
-    btRigidBody* nativeBody() const { return m_native; }
+    /// The velocity (m/s) of the body's material at a world point, spin included; zero while the
+    /// body is not in the simulation.
+    Vec3 GetPointVelocity(const Vec3& worldPoint) const;
 
     /// Registers the type and its fields for scene files (done once by the engine).
     static bool RegisterType();
@@ -177,6 +177,7 @@ private:
     friend class PhysicsScene;
     friend class PhysicsSync;
     friend class ContactEvents;
+    friend btRigidBody* NativeBodyOf(const Rigidbody& rb);
 
     float m_mass = 1.0f;
     float m_drag = 0.0f;
