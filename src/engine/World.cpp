@@ -147,14 +147,13 @@ void World::Destroy(Component* component) {
     m_pendingComponentDestroy.push_back(component);
 }
 
-void World::DestroyComponentNow(Component& c, bool objectGoing) {
+void World::DestroyComponentNow(Component& c) {
     CallDisable(c);
     StopRoutines(c);
     if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.m_destroyed = true;
     for (auto* l : m_listeners)
         l->OnComponentDestroyed(c);
-    (void)objectGoing;
 }
 
 void World::DestroyNow(GameObject* object) {
@@ -167,7 +166,7 @@ void World::DestroyNow(GameObject* object) {
         for (size_t i = 0; i < go.m_components.size(); ++i) {
             Component& c = *go.m_components[i];
             if (!going.insert(&c).second) continue;
-            DestroyComponentNow(c, true);
+            DestroyComponentNow(c);
         }
     }
     // Hooks above may have added components; they go too, without hooks of their own.
@@ -206,7 +205,7 @@ void World::FlushDestroyed() {
         for (auto& ref : components) {
             Component* c = ref.Get();
             if (!c) continue;
-            DestroyComponentNow(*c, false);
+            DestroyComponentNow(*c);
             GameObject& go = c->gameObject();
             std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
             ComponentsChanged();

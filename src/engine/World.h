@@ -156,7 +156,7 @@ private:
     void ComponentsChanged() { ++m_componentsGeneration; }
 
     void DestroyNow(GameObject* object);
-    void DestroyComponentNow(Component& c, bool objectGoing);
+    void DestroyComponentNow(Component& c);
     void CallDisable(Component& c);
     void CompactComponents();
 
