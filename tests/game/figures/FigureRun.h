@@ -38,6 +38,8 @@ struct FigureRunOptions {
     bool safetyNet = false;
     /// Keys stored before the run starts.
     nlohmann::json saved = nlohmann::json::object();
+    /// Further scene objects.
+    nlohmann::json extra = nlohmann::json::array();
 };
 
 class FigureRun {
@@ -190,6 +192,7 @@ private:
               {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 4}}, {"center", {0, 1.5, 0}}},
                {{"type", "FinishController"}}}}},
         });
+        for (const Json& object : options.extra) objects.push_back(object);
         if (options.rival) {
             objects.push_back(
                 Figure("Rival", "AiController", "AI",
