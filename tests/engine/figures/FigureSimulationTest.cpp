@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/figures/Figure.h"
 #include "engine/figures/ScratchContent.h"
+#include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -40,7 +41,7 @@ float Distance(const Rigidbody& a, const Rigidbody& b) {
             return 0;
         }
     } closest;
-    query.contactPairTest(a.nativeBody(), b.nativeBody(), closest);
+    query.contactPairTest(NativeBodyOf(a), NativeBodyOf(b), closest);
     return closest.distance;
 }
 
