@@ -5,17 +5,21 @@
 //                      quit; start-up and the first scene load are left out of the timed part.
 // Counters:
 //   game_seconds_per_wall_second  how much faster than real time the level plays
-//   frame_over_bullet             the time of the whole frames over the time Bullet spent in its own
-//                                 stepping during them: 1.0 would mean the engine and the game cost
-//                                 nothing beside the physics
+//   frame_over_bullet             the CPU time of the whole frames over the CPU time Bullet spent in
+//                                 its own stepping during them: 1.0 would mean the engine and the
+//                                 game cost nothing beside the physics
+//   frame_over_bullet_wall        the same in wall-clock time, which also counts the waits for the
+//                                 disk: saved data and the analytics log are synced as they are
+//                                 written, about two dozen times a play-through
 //
 // Run it on a quiet core (taskset -c N) for numbers worth comparing. The data folder is made under
-// TMPDIR: saved data and the analytics log are synced to disk as they are written, so on a busy
-// disk those waits are part of the frames; TMPDIR=/dev/shm leaves them out (bench/README.md).
+// TMPDIR; on a busy disk the syncs' waits swell the wall-clock ratio, and TMPDIR=/dev/shm leaves
+// them out (bench/README.md).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -40,9 +44,17 @@ const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
 
 struct Played {
     double frameSeconds = 0;
+    double frameCpuSeconds = 0;
     double bulletSeconds = 0;
+    double bulletCpuSeconds = 0;
     double gameSeconds = 0;
 };
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 Played PlayLevel1(const std::filesystem::path& dataDir) {
     LaunchOptions options;
@@ -71,14 +83,18 @@ Played PlayLevel1(const std::filesystem::path& dataDir) {
     if (!app.Start()) return out;
     PhysicsModule* physics = app.GetModule<PhysicsModule>();
     const double bulletBefore = physics ? physics->bulletSeconds() : 0;
+    const double bulletCpuBefore = physics ? physics->bulletCpuSeconds() : 0;
     const double gameBefore = Time::time();
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
+    const double cpu0 = ThreadCpuSeconds();
     // The solution ends with its quit; the cap keeps a broken one from running forever.
     while (!app.IsQuitting() && !app.Failed() && Time::time() < 60.0)
         app.Frame(config.frameTime);
     out.frameSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    out.frameCpuSeconds = ThreadCpuSeconds() - cpu0;
     out.bulletSeconds = physics ? physics->bulletSeconds() - bulletBefore : 0;
+    out.bulletCpuSeconds = physics ? physics->bulletCpuSeconds() - bulletCpuBefore : 0;
     out.gameSeconds = Time::time() - gameBefore;
     app.Shutdown();
     return out;
@@ -95,14 +111,19 @@ void BM_HeadlessLevel(benchmark::State& state) {
         std::filesystem::remove_all(dataDir, ignored);
         Played p = PlayLevel1(dataDir);
         total.frameSeconds += p.frameSeconds;
+        total.frameCpuSeconds += p.frameCpuSeconds;
         total.bulletSeconds += p.bulletSeconds;
+        total.bulletCpuSeconds += p.bulletCpuSeconds;
         total.gameSeconds += p.gameSeconds;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dataDir, ignored);
     state.counters["game_seconds_per_wall_second"] =
         total.frameSeconds > 0 ? total.gameSeconds / total.frameSeconds : 0.0;
-    state.counters["frame_over_bullet"] = total.bulletSeconds > 0 ? total.frameSeconds / total.bulletSeconds : 0.0;
+    state.counters["frame_over_bullet"] =
+        total.bulletCpuSeconds > 0 ? total.frameCpuSeconds / total.bulletCpuSeconds : 0.0;
+    state.counters["frame_over_bullet_wall"] =
+        total.bulletSeconds > 0 ? total.frameSeconds / total.bulletSeconds : 0.0;
 }
 BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsModule.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "engine/App.h"
 #include "engine/Assert.h"
@@ -18,6 +19,21 @@
 #include "engine/physics/Rigidbody.h"
 
 namespace vx {
+
+namespace {
+
+// CPU time of the calling thread in nanoseconds, for the benchmarks' cost of a step.
+int64_t ThreadCpuNanoseconds() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
 
 using bt::FromBt;
 using bt::ToBt;
@@ -67,6 +83,7 @@ struct PhysicsModule::Parts {
     App* app = nullptr;
     uint64_t steps = 0;
     std::chrono::steady_clock::duration bulletTime{};
+    int64_t bulletCpuNanoseconds = 0;
     int raycastBatches = 0;    // live RaycastBatch scopes
     bool batchSynced = false;  // a ray cast of the current batch has synced already
 
@@ -106,7 +123,9 @@ void PhysicsModule::OnPhysicsStep(float dt) {
     p.sync.Sync();
     p.sync.ApplyRequests();
     auto before = std::chrono::steady_clock::now();
+    const int64_t cpuBefore = ThreadCpuNanoseconds();
     p.world.world().stepSimulation(dt, 0, dt);
+    p.bulletCpuNanoseconds += ThreadCpuNanoseconds() - cpuBefore;
     p.bulletTime += std::chrono::steady_clock::now() - before;
     p.steps += 1;
     p.sync.ApplySleepDelays();
@@ -146,6 +165,9 @@ void PhysicsModule::Sync() {
 }
 double PhysicsModule::bulletSeconds() const {
     return std::chrono::duration<double>(m_parts->bulletTime).count();
+}
+double PhysicsModule::bulletCpuSeconds() const {
+    return static_cast<double>(m_parts->bulletCpuNanoseconds) * 1e-9;
 }
 int PhysicsModule::bodyCount() const {
     int n = 0;

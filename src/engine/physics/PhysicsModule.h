@@ -58,6 +58,8 @@ public:
     void Sync();
     /// Wall-clock seconds spent inside Bullet's own stepping so far in this run.
     double bulletSeconds() const;
+    /// The same in CPU time of the stepping thread (0 where the platform has no thread clock).
+    double bulletCpuSeconds() const;
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
     int bodyCount() const;
     int staticColliderCount() const;
