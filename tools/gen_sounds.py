@@ -80,20 +80,26 @@ def bell(f, t, decay):
             + 0.12 * math.sin(6 * math.pi * f * t)) * math.exp(-t / decay)
 
 
-def congratulation():
-    """C major arpeggio C5 E5 G5 C6, then the chord rings out."""
-    notes = [523.25, 659.25, 783.99, 1046.50]
-    step = 0.12
-    length = step * len(notes) + 0.75
+def arpeggio(notes, step, tail, decay, last_decay, attack, release, shimmer=0.0):
+    """The notes struck `step` seconds apart, each ringing to the end; the last one rings longest,
+    with an optional 18 Hz shimmer."""
+    length = step * len(notes) + tail
     out = [0.0] * int(length * RATE)
     for n, f in enumerate(notes):
         start = n * step
         ring = length - start
-        decay = 0.25 if n < len(notes) - 1 else 0.4
+        last = n == len(notes) - 1
         for i in range(int(ring * RATE)):
             t = i / RATE
-            out[int(start * RATE) + i] += bell(f, t, decay) * envelope(t, ring, 0.004, 0.1)
+            wobble = 1 + (shimmer * math.sin(2 * math.pi * 18 * t) if last and shimmer else 0)
+            out[int(start * RATE) + i] += (bell(f, t, last_decay if last else decay) * wobble
+                                           * envelope(t, ring, attack, release))
     return out
+
+
+def congratulation():
+    """C major arpeggio C5 E5 G5 C6, then the chord rings out."""
+    return arpeggio([523.25, 659.25, 783.99, 1046.50], 0.12, 0.75, 0.25, 0.4, 0.004, 0.1)
 
 
 def coin():
@@ -123,19 +129,7 @@ def click():
 
 def purchase():
     """A rising run G5 B5 D6 G6, quick, with a shimmer on the last note."""
-    notes = [783.99, 987.77, 1174.66, 1567.98]
-    step = 0.06
-    length = step * len(notes) + 0.5
-    out = [0.0] * int(length * RATE)
-    for n, f in enumerate(notes):
-        start = n * step
-        ring = length - start
-        decay = 0.08 if n < len(notes) - 1 else 0.3
-        for i in range(int(ring * RATE)):
-            t = i / RATE
-            shimmer = 1 + (0.3 * math.sin(2 * math.pi * 18 * t) if n == len(notes) - 1 else 0)
-            out[int(start * RATE) + i] += bell(f, t, decay) * shimmer * envelope(t, ring, 0.002, 0.08)
-    return out
+    return arpeggio([783.99, 987.77, 1174.66, 1567.98], 0.06, 0.5, 0.08, 0.3, 0.002, 0.08, shimmer=0.3)
 
 
 def denied():

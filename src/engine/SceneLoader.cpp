@@ -29,14 +29,10 @@ const std::set<std::string> c_objectKeys = {"name",  "tag",      "layer",      "
                                             "position", "rotation", "scale", "template", "set",
                                             "components", "children"};
 
-Json ReadJsonFile(const std::filesystem::path& file, const std::string& shownName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneError(shownName + ": cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string reason;
-    std::optional<Json> doc = ParseJson(ss.str(), &reason);
-    if (!doc) throw SceneError(shownName + ": not valid JSON: " + reason);
+Json ReadSceneJson(const std::filesystem::path& file, const std::string& shownName) {
+    std::string error;
+    std::optional<Json> doc = SceneLoader::ReadJsonFile(file.string(), shownName, &error);
+    if (!doc) throw SceneError(error);
     return std::move(*doc);
 }
 
@@ -281,7 +277,7 @@ std::shared_ptr<const Template> Template::LoadAsset(const std::string& file, std
     auto rel = std::filesystem::relative(file, SceneLoader::ContentRoot(), ec);
     tmpl->path = ec || rel.empty() ? file : rel.generic_string();
     try {
-        Json doc = ReadJsonFile(file, tmpl->path);
+        Json doc = ReadSceneJson(file, tmpl->path);
         if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
             if (error) *error = tmpl->path + ": a template file is {\"object\": {...}}";
             return nullptr;
@@ -302,12 +298,33 @@ void SceneLoader::RegisterExtension(std::string key, Extension extension) {
 const std::filesystem::path& SceneLoader::ContentRoot() { return Root(); }
 void SceneLoader::SetContentRoot(std::filesystem::path root) { Root() = std::move(root); }
 
+std::string SceneLoader::ShownName(const std::string& file) {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(file, ContentRoot(), ec);
+    return ec || rel.empty() || rel.native().starts_with("..") ? file : rel.generic_string();
+}
+
+std::optional<Json> SceneLoader::ReadJsonFile(const std::string& file, const std::string& shown,
+                                              std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = shown + ": cannot open the file";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string reason;
+    std::optional<Json> doc = ParseJson(text.str(), &reason);
+    if (!doc && error) *error = shown + ": not valid JSON: " + reason;
+    return doc;
+}
+
 std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::filesystem::path& contentRoot,
                                                 const std::string& relativeFile) {
     LoadContext ctx;
     ctx.file = relativeFile;
     ctx.contentRoot = contentRoot;
-    Json doc = ReadJsonFile(contentRoot / relativeFile, relativeFile);
+    Json doc = ReadSceneJson(contentRoot / relativeFile, relativeFile);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw SceneError(relativeFile + ": a scene file is {\"objects\": [...]}");
     for (auto& [key, v] : doc.items())

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +85,15 @@ public:
     /// The content root that relative asset paths use during the current run.
     static const std::filesystem::path& ContentRoot();
     static void SetContentRoot(std::filesystem::path root);
+
+    /// How messages name a content file: relative to the content root when it lies below it
+    /// ("figures/Player.json"), else as given.
+    static std::string ShownName(const std::string& file);
+    /// Reads one JSON content file. On failure returns nullopt and sets `error` (when given) to a
+    /// line that names the file as `shown`: "<shown>: cannot open the file" or
+    /// "<shown>: not valid JSON: <reason>".
+    static std::optional<Json> ReadJsonFile(const std::string& file, const std::string& shown,
+                                            std::string* error);
 };
 
 }  // namespace vx

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "engine/JsonParse.h"
 #include "engine/SceneLoader.h"
 
 namespace vx {
@@ -138,22 +135,9 @@ std::shared_ptr<const AnimationClip> AnimationClip::LoadAsset(const std::string&
     static std::map<std::string, std::shared_ptr<const AnimationClip>> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
 
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, SceneLoader::ContentRoot(), ec);
-    std::string shown = ec || rel.empty() || rel.native().starts_with("..") ? file : rel.generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = shown + ": cannot open the file";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string reason;
-    std::optional<Json> doc = ParseJson(text.str(), &reason);
-    if (!doc) {
-        if (error) *error = shown + ": not valid JSON: " + reason;
-        return nullptr;
-    }
+    std::string shown = SceneLoader::ShownName(file);
+    std::optional<Json> doc = SceneLoader::ReadJsonFile(file, shown, error);
+    if (!doc) return nullptr;
     auto clip = FromJson(*doc, shown, error);
     if (clip) cache[file] = clip;
     return clip;

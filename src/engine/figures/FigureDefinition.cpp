@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <set>
-#include <sstream>
 
-#include "engine/JsonParse.h"
 #include "engine/Registry.h"
 #include "engine/SceneLoader.h"
 
@@ -215,30 +211,6 @@ BoneMesh ReadMesh(const Json& m, const BoneCollider& collider, const std::string
     return out;
 }
 
-std::string ShownName(const std::string& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, SceneLoader::ContentRoot(), ec);
-    return ec || rel.empty() || rel.native().starts_with("..") ? file : rel.generic_string();
-}
-
-bool ReadJsonFile(const std::string& file, const std::string& shown, Json& out, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = shown + ": cannot open the file";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string reason;
-    std::optional<Json> doc = ParseJson(text.str(), &reason);
-    if (!doc) {
-        if (error) *error = shown + ": not valid JSON: " + reason;
-        return false;
-    }
-    out = std::move(*doc);
-    return true;
-}
-
 bool IsFigureBone(const std::string& name) {
     return std::any_of(c_figureBoneNames.begin(), c_figureBoneNames.end(),
                        [&](const char* b) { return name == b; });
@@ -351,10 +323,10 @@ std::shared_ptr<const FigureDefinition> FigureDefinition::LoadAsset(const std::s
                                                                     std::string* error) {
     static std::map<std::string, std::shared_ptr<const FigureDefinition>> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
-    std::string shown = ShownName(file);
-    Json doc;
-    if (!ReadJsonFile(file, shown, doc, error)) return nullptr;
-    auto def = FromJson(doc, shown, error);
+    std::string shown = SceneLoader::ShownName(file);
+    std::optional<Json> doc = SceneLoader::ReadJsonFile(file, shown, error);
+    if (!doc) return nullptr;
+    auto def = FromJson(*doc, shown, error);
     if (def) cache[file] = def;
     return def;
 }
@@ -448,10 +420,10 @@ std::shared_ptr<const FigureSkin> FigureSkin::FromJson(const Json& doc, const st
 std::shared_ptr<const FigureSkin> FigureSkin::LoadAsset(const std::string& file, std::string* error) {
     static std::map<std::string, std::shared_ptr<const FigureSkin>> cache;
     if (auto it = cache.find(file); it != cache.end()) return it->second;
-    std::string shown = ShownName(file);
-    Json doc;
-    if (!ReadJsonFile(file, shown, doc, error)) return nullptr;
-    auto skin = FromJson(doc, shown, error);
+    std::string shown = SceneLoader::ShownName(file);
+    std::optional<Json> doc = SceneLoader::ReadJsonFile(file, shown, error);
+    if (!doc) return nullptr;
+    auto skin = FromJson(*doc, shown, error);
     if (skin) cache[file] = skin;
     return skin;
 }
