@@ -43,6 +43,7 @@ void CollosionDetection::OnTriggerExit(Collider& other) {
 void CollosionDetection::OnCollisionEnter(const Collision& collision) {
     Report(collision.gameObject, true, gameObject(), "COLLIDER");
     if (!collision.gameObject || !CountsAsGround(*collision.gameObject, "Player")) return;
+    TouchGround(collision.collider);
     // A landing of the figure in play; the parts touching the ground as the level loads, and
     // those that brush it again as the figure takes off, are no landing.
     const GameManager* manager = GameManager::Instance.Get();
@@ -80,12 +81,42 @@ void CollosionDetection::Dust(const Vec3& at, float speed) {
 }
 
 void CollosionDetection::OnCollisionStay(const Collision& collision) {
-    if (collision.gameObject && CountsAsGround(*collision.gameObject, "Player")) SetGrounded(true);
+    if (!collision.gameObject || !CountsAsGround(*collision.gameObject, "Player")) return;
+    TouchGround(collision.collider);
+    SetGrounded(true);
 }
 
 void CollosionDetection::OnCollisionExit(const Collision& collision) {
     Report(collision.gameObject, false, gameObject(), "COLLIDER");
-    SetGrounded(false);
+    std::erase_if(m_ground, [&](const Ref<Collider>& c) { return !c || c.Get() == collision.collider; });
+    // A figure that still lies on ground with another part, or with this part on another piece,
+    // stays grounded, even when this end is reported after the other contacts of the step.
+    if (!FigureTouchesGround()) SetGrounded(false);
+}
+
+void CollosionDetection::TouchGround(Collider* ground) {
+    if (!ground) return;
+    for (const Ref<Collider>& c : m_ground)
+        if (c.Get() == ground) return;
+    m_ground.emplace_back(ground);
+}
+
+bool CollosionDetection::TouchesGround() {
+    std::erase_if(m_ground, [](const Ref<Collider>& c) { return !c; });
+    return !m_ground.empty();
+}
+
+bool CollosionDetection::FigureTouchesGround() {
+    if (TouchesGround()) return true;
+    const PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return false;
+    for (const Ref<Rigidbody>& body : player->m_ragdollRigidbody) {
+        const Rigidbody* part = body.Get();
+        if (!part) continue;
+        auto* relay = part->gameObject().GetComponent<CollosionDetection>();
+        if (relay && relay != this && relay->isActiveAndEnabled() && relay->TouchesGround()) return true;
+    }
+    return false;
 }
 
 }  // namespace vx

@@ -98,7 +98,7 @@ TEST_P(CourseSafetyTest, ARandomForwardSwipingPlayerNeverStaysBelowTheCourse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, CourseSafetyTest, ::testing::Range(1, 23),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CourseSafetyTest, ::testing::Range(1, 31),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(CourseSafetyLevelOneTest, AFirstSwipeBackwardStaysOnTheCourse) {

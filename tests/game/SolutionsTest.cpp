@@ -50,7 +50,7 @@ Json FinishPosition(const std::string& sceneFile) {
 }
 
 /// Levels in the shipped scene list (one case each, so that ctest replays them side by side).
-constexpr int c_levels = 22;
+constexpr int c_levels = 30;
 
 TEST(SolutionsListTest, TheSceneListHoldsTheBootSceneAndEveryLevel) {
     const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];

@@ -40,6 +40,8 @@ struct FigureRunOptions {
     nlohmann::json saved = nlohmann::json::object();
     /// Objects in place of the default floor (null: the floor from x = -40 to 20).
     nlohmann::json ground = nullptr;
+    /// Further scene objects.
+    nlohmann::json extra = nlohmann::json::array();
 };
 
 class FigureRun {
@@ -196,6 +198,7 @@ private:
                                                 {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}}})
                                 : options.ground;
         objects.insert(objects.begin() + 6, ground.begin(), ground.end());
+        for (const Json& object : options.extra) objects.push_back(object);
         if (options.rival) {
             objects.push_back(
                 Figure("Rival", "AiController", "AI",

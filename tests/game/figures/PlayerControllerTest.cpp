@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Registry.h"
 #include "game/FinishChar.h"
 #include "game/FinishController.h"
 #include "game/SkinBones.h"
@@ -131,6 +132,44 @@ TEST(PlayerControllerTest, ResolvingOnANoJumpFloorNeverGroundsTheFigure) {
     ground.manager().Play();
     ground.Seconds(1.5);
     EXPECT_TRUE(ground.manager().GetIsGrounded()) << "an ordinary floor grounds the resting figure";
+}
+
+// A piece of ground that, once armed, takes itself out of the course while a resting figure is
+// still reported on it, so its contacts end after the other pieces' continuing contacts of
+// that physics step.
+class CrumblingGround final : public Component {
+public:
+    void OnCollisionStay(const Collision&) override {
+        if (s_armed) gameObject().SetActive(false);
+    }
+    static inline bool s_armed = false;
+};
+const bool s_crumblingRegistered = Registry::Type<CrumblingGround>("CrumblingGround").Done();
+
+TEST(PlayerControllerTest, AFigureRestingAcrossTwoPiecesOfGroundStaysGroundedWhenOneContactEnds) {
+    // A slab flush with the floor under the figure: every resting part lies on both.
+    FigureRun run(FigureRunOptions{
+        .extra = {{{"name", "Slab"},
+                   {"position", {0, -0.5, 0}},
+                   {"components", {{{"type", "BoxCollider"}, {"size", {6, 1, 8}}}, {{"type", "CrumblingGround"}}}}}}});
+    CrumblingGround::s_armed = false;
+    run.manager().Play();
+    run.Seconds(2.0);  // the released figure heaps on the floor and the slab
+    ASSERT_TRUE(run.manager().GetIsGrounded());
+    const Vec3 rest = run.Body(c_hips).position();
+    GameObject& slab = run.Find("Slab");
+
+    CrumblingGround::s_armed = true;
+    run.Seconds(0.02);
+    CrumblingGround::s_armed = false;
+    ASSERT_FALSE(slab.activeSelf());
+    EXPECT_TRUE(Near(run.Body(c_hips).position(), rest, 0.02f)) << "the figure still lies on the floor";
+    EXPECT_TRUE(run.manager().GetIsGrounded()) << "the slab's contacts ended; the floor's remain";
+    run.player().Push({-0.6f, 0.8f, 0});
+    EXPECT_EQ(run.manager().GetJumps(), 1) << "the resting figure takes the swipe";
+
+    run.Seconds(0.3);
+    EXPECT_FALSE(run.manager().GetIsGrounded()) << "off the ground, the last contact's end clears the flag";
 }
 
 TEST(PlayerControllerTest, BeforePlayBothSkeletonsHoldTheStartPoseAndGravityDoesNotMoveThem) {
