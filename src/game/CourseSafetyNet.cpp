@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
+#include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,7 @@ namespace {
 const bool s_registered = Registry::Type<CourseSafetyNet>("CourseSafetyNet")
                               .Field("m_fallHeight", &CourseSafetyNet::m_fallHeight)
                               .Field("m_standLift", &CourseSafetyNet::m_standLift)
+                              .Field("m_stuckSeconds", &CourseSafetyNet::m_stuckSeconds)
                               .Done();
 
 // Below the pelvis the ray first meets the figure's own legs; it is cast on from below them.
@@ -35,33 +37,53 @@ void CourseSafetyNet::FixedUpdate() {
     if (!pelvis) return;
     const Vec3 p = pelvis->position();
     if (p.y < m_fallHeight) {
-        PutBack(p);
+        PutBack(p, "fell below the course");
         return;
     }
-    if (manager->GetIsGrounded()) Remember(p);
+    if (manager->IsLevelCompleted()) return;
+    const bool grounded = manager->GetIsGrounded();
+    if (grounded) Remember(p);
+
+    const GameObject* below = !grounded && glm::length(pelvis->velocity()) < c_restSpeed ? Below(p) : nullptr;
+    if (!below || !below->CompareTag("NoJump")) {
+        m_stuckFor = 0;
+        return;
+    }
+    m_stuckFor += Time::fixedDeltaTime();
+    if (m_stuckFor >= m_stuckSeconds) PutBack(p, "lay stuck on a \"NoJump\" surface");
 }
 
-void CourseSafetyNet::Remember(const Vec3& pelvis) {
+GameObject* CourseSafetyNet::Below(const Vec3& pelvis, Vec3* at) const {
     Vec3 origin = pelvis;
     float left = c_rayLength;
     for (int hop = 0; hop < c_maxRayHops && left > 0; ++hop) {
         RaycastHit hit;
-        if (!Physics::Raycast(origin, Vec3(0, -1, 0), left, hit, Physics::c_defaultRaycastLayers, false)) return;
+        if (!Physics::Raycast(origin, Vec3(0, -1, 0), left, hit, Physics::c_defaultRaycastLayers, false))
+            return nullptr;
         GameObject& touched = hit.collider->gameObject();
         if (touched.CompareTag("Player")) {
             origin = hit.point + Vec3(0, -0.01f, 0);
             left -= hit.distance + 0.01f;
             continue;
         }
-        // Only firm, still ground: not a moving body, not a trampoline, not a "NoJump" face.
-        if (hit.rigidbody || touched.CompareTag("NoJump") || touched.CompareTag("Batut")) return;
-        m_lastStand = Vec3(pelvis.x, hit.point.y, pelvis.z);
-        m_hasStand = true;
-        return;
+        if (at) *at = hit.point;
+        return hit.rigidbody ? &hit.rigidbody->gameObject() : &touched;
     }
+    return nullptr;
 }
 
-void CourseSafetyNet::PutBack(const Vec3& pelvis) {
+void CourseSafetyNet::Remember(const Vec3& pelvis) {
+    Vec3 at(0.0f);
+    const GameObject* touched = Below(pelvis, &at);
+    // Only firm, still ground: not a moving body, not a trampoline, not a "NoJump" face.
+    if (!touched || touched->GetComponent<Rigidbody>() || touched->CompareTag("NoJump") ||
+        touched->CompareTag("Batut"))
+        return;
+    m_lastStand = Vec3(pelvis.x, at.y, pelvis.z);
+    m_hasStand = true;
+}
+
+void CourseSafetyNet::PutBack(const Vec3& pelvis, const char* why) {
     PlayerController* player = PlayerController::Instance.Get();
     Vec3 stand = m_lastStand;
     if (!m_hasStand) {
@@ -81,8 +103,9 @@ void CourseSafetyNet::PutBack(const Vec3& pelvis) {
         body->SetAngularVelocity(Vec3(0.0f));
     }
     ++m_catches;
-    char line[160];
-    std::snprintf(line, sizeof line, "The figure fell below the course at (%.2f, %.2f) and is put back at (%.2f, %.2f)",
+    m_stuckFor = 0;
+    char line[200];
+    std::snprintf(line, sizeof line, "The figure %s at (%.2f, %.2f) and is put back at (%.2f, %.2f)", why,
                   pelvis.x, pelvis.y, target.x, target.y);
     Debug::Log(line);
 }

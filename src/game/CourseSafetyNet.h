@@ -9,8 +9,13 @@
 // "The last place it stood" is where a ray straight down from the pelvis met a static, non-"NoJump"
 // collider while the figure was grounded: moving platforms and trampolines are never remembered,
 // so a figure is not put back in the air above a platform that has moved on. Before the first
-// such place it is the start pose holder's position. Scene fields: "m_fallHeight" (-3, world Y),
-// "m_standLift" (0.6 m). Main thread only.
+// such place it is the start pose holder's position.
+//
+// A figure cannot swipe off a "NoJump" surface. One that comes to rest lying on one (the top of a
+// red block: not grounded, the pelvis slower than `c_restSpeed`, "NoJump" straight below it) for
+// `m_stuckSeconds` is put back the same way, so that the level never waits for a swipe that
+// cannot come. Scene fields: "m_fallHeight" (-3, world Y), "m_standLift" (0.6 m),
+// "m_stuckSeconds" (2.5 s). Main thread only.
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
@@ -25,19 +30,24 @@ public:
     float m_fallHeight = -3.0f;
     /// Height above the remembered standing place at which the pelvis is put back, m.
     float m_standLift = 0.6f;
+    /// Seconds a figure lies still on a "NoJump" surface before it is put back.
+    float m_stuckSeconds = 2.5f;
+    /// Pelvis speed below which the figure counts as lying still, m/s.
+    static constexpr float c_restSpeed = 0.3f;
 
     /// Times the figure has been put back in this scene.
     int catches() const { return m_catches; }
-    /// The place the figure would be put back on (pelvis height not yet lifted).
-    Vec3 lastStand() const { return m_lastStand; }
 
 private:
     void Remember(const Vec3& pelvis);
-    void PutBack(const Vec3& pelvis);
+    void PutBack(const Vec3& pelvis, const char* why);
+    /// The first surface straight below the pelvis that is not the figure's own, within reach.
+    GameObject* Below(const Vec3& pelvis, Vec3* at = nullptr) const;
 
     Vec3 m_lastStand{0.0f};
     bool m_hasStand = false;
     int m_catches = 0;
+    float m_stuckFor = 0;
 };
 
 }  // namespace vx

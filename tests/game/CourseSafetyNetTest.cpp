@@ -59,5 +59,47 @@ TEST(CourseSafetyNetTest, AFigureThatFallsOffIsPutBackWhereItLastStoodAndTheRunG
     EXPECT_NEAR(run.camera().transform().position().x, pelvis.x, 3.0f) << "the camera followed";
 }
 
+// Moves the whole ragdoll by `shift`, every body at rest (bones are nested: targets first).
+void Carry(FigureRun& run, const Vec3& shift) {
+    std::vector<std::pair<Rigidbody*, Vec3>> carried;
+    for (const Ref<Rigidbody>& body : run.player().m_ragdollRigidbody)
+        carried.emplace_back(body.Get(), body->position() + shift);
+    for (auto& [body, position] : carried) {
+        body->SetPosition(position);
+        body->SetVelocity(Vec3(0.0f));
+    }
+}
+
+TEST(CourseSafetyNetTest, AFigureLyingStillOnARedBlockIsPutBackWhereItLastStood) {
+    // A red block beside the start, 1 m tall: a figure lying on top cannot swipe off it.
+    FigureRun run(FigureRunOptions{
+        .safetyNet = true,
+        .extra = {{{"name", "RedBlock"},
+                   {"tag", "NoJump"},
+                   {"position", {-6, 0.5, 0}},
+                   {"components", {{{"type", "BoxCollider"}, {"size", {3, 1, 8}}}}}}}});
+    CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+    run.manager().Play();
+    run.Seconds(2.0);
+    ASSERT_TRUE(run.manager().GetIsGrounded());
+    const float stoodAt = run.Body(c_hips).position().x;
+    run.Seconds(net.m_stuckSeconds + 1.0f);
+    EXPECT_EQ(net.catches(), 0) << "a figure lying still on ground is left alone";
+
+    Carry(run, Vec3(-6 - stoodAt, 1.2f, 0));  // dropped onto the block
+    run.Seconds(1.5);
+    ASSERT_FALSE(run.manager().GetIsGrounded()) << "the block is no ground";
+    ASSERT_GT(run.Body(c_hips).position().y, 1.0f) << "the figure lies on the block";
+    ASSERT_EQ(net.catches(), 0) << "not at once";
+    for (int i = 0; i < 200 && net.catches() == 0; ++i) run.Seconds(0.02);
+    ASSERT_EQ(net.catches(), 1) << "the figure was left lying on the block";
+
+    run.Seconds(2.0);
+    EXPECT_NEAR(run.Body(c_hips).position().x, stoodAt, 1.5f) << "put back where it last stood";
+    EXPECT_TRUE(run.manager().GetIsGrounded()) << "and can be swiped again";
+    EXPECT_EQ(run.manager().GetJumps(), 0);
+    EXPECT_FALSE(run.manager().IsWaiting()) << "the level is still being played";
+}
+
 }  // namespace
 }  // namespace vx
