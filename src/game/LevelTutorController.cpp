@@ -1,13 +1,19 @@
 #include "game/LevelTutorController.h"
 
+#include <algorithm>
+
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/GameManager.h"
 
 namespace vx {
 
 namespace {
 const bool s_registered = Registry::Type<LevelTutorController>("LevelTutorController")
                               .Field("m_text", &LevelTutorController::m_text)
+                              .Field("m_fadeSeconds", &LevelTutorController::m_fadeSeconds)
                               .Handler("EnableTutor", &LevelTutorController::EnableTutor)
                               .Done();
 }  // namespace
@@ -17,8 +23,26 @@ void LevelTutorController::Awake() {
     Instance = this;
 }
 
+void LevelTutorController::Update() {
+    if (!m_text || !m_text->activeSelf()) return;
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!manager || !manager->IsLevelCompleted()) return;
+    if (!m_fadeGroup) {
+        CanvasGroup* group = m_text->AddComponent<CanvasGroup>();
+        group->SetInteractable(false);
+        group->SetBlocksRaycasts(false);
+        m_fadeGroup = group;
+        m_fade = 1.0f;
+    }
+    m_fade = std::max(0.0f, m_fade - Time::unscaledDeltaTime() / std::max(m_fadeSeconds, 1e-3f));
+    m_fadeGroup->SetAlpha(m_fade);
+    if (m_fade <= 0.0f) m_text->SetActive(false);
+}
+
 void LevelTutorController::EnableTutor(bool isEnable) {
     if (m_text) m_text->SetActive(isEnable);
+    if (m_fadeGroup) m_fadeGroup->SetAlpha(1.0f);
+    m_fade = 1.0f;
 }
 
 }  // namespace vx

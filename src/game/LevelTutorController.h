@@ -1,11 +1,15 @@
 #pragma once
 // The optional tutorial hint of a level: hidden when created, shown when play begins, and left
-// visible for the rest of the level.
+// visible for the rest of play. Once the level is completed it fades out over `m_fadeSeconds`
+// (real time) and is switched off, so that it does not sit over the celebration and the
+// level-complete card.
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
 namespace vx {
+
+class CanvasGroup;
 
 class LevelTutorController : public Component {
 public:
@@ -13,10 +17,18 @@ public:
     static inline Ref<LevelTutorController> Instance;
 
     void Awake() override;
+    void Update() override;
     /// Shows or hides the hint object.
     void EnableTutor(bool isEnable);
 
     Ref<GameObject> m_text;
+    float m_fadeSeconds = 0.3f;
+
+private:
+    /// The hint's own fade at completion (a group of its own, so that a hint fading itself is
+    /// left alone).
+    Ref<CanvasGroup> m_fadeGroup;
+    float m_fade = 1.0f;
 };
 
 }  // namespace vx

@@ -4,7 +4,8 @@
 // read when the counter starts and then four times a second (the shop and the level-complete menu
 // change it while the counter is on screen); the level's part every frame.
 //
-// Each coin taken pops the counter (`m_pop` grows to `c_popScale` and back) and sends a "+1" up
+// Each coin taken pops the counter (`m_pop` grows to `c_popScale` and back, from its top-right
+// corner, so that it grows away from the level title beside it) and sends a "+1" up
 // from where the coin was on the screen, fading as it rises.
 
 #include <string>
@@ -21,7 +22,7 @@ class Text;
 class CoinsCounter final : public Component {
 public:
     static constexpr float c_refreshSeconds = 0.25f;
-    static constexpr float c_popScale = 1.3f;
+    static constexpr float c_popScale = 1.15f;
     /// How far (canvas units) and how long (seconds) a "+1" rises before it is gone.
     static constexpr float c_floatRise = 170.0f;
     static constexpr float c_floatSeconds = 0.9f;

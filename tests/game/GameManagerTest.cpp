@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/CanvasGroup.h"
 #include "game/LevelFlowRun.h"
 #include "game/LevelTutorController.h"
 #include "game/StartChar.h"
@@ -61,8 +62,15 @@ TEST(GameManagerTest, WaitsPlaysAndCompletesOnceWithTimeRunningOnlyInPlay) {
     EXPECT_EQ(run.analytics->Named("level_completed")[0]["level_number"], AnalyticsValue(1));
     EXPECT_EQ(std::count(StandInCalls().begin(), StandInCalls().end(), "canvas.OnLevelCompleted"), 1);
 
+    EXPECT_TRUE(hint->activeSelf()) << "the hint stays through play and fades only from the finish";
     const float timeAtFinish = gm.m_levelTime;
-    run.Frames(60);
+    run.Frames(5);
+    const CanvasGroup* fade = hint->GetComponent<CanvasGroup>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_GT(fade->alpha(), 0.0f);
+    EXPECT_LT(fade->alpha(), 1.0f) << "fading out over the celebration";
+    run.Frames(55);
+    EXPECT_FALSE(hint->activeSelf()) << "gone before the level-complete card comes in";
     EXPECT_EQ(gm.m_levelTime, timeAtFinish) << "no play time after completion";
     EXPECT_EQ(gm.GetCoins(), 1);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/SaveData.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/PlayerController.h"
 #include "ui/MenuRun.h"
 
@@ -26,7 +28,7 @@ TEST(CoinsCounterTest, EachCoinTakenCountsAtOnceWithAPopAndIsNotCountedTwiceOnce
         biggest = std::max(biggest, run.Ui("Hud/Coins").transform().localScale().x);
         run.Frames(1);
     }
-    EXPECT_GT(biggest, 1.2f) << "the counter pops";
+    EXPECT_GT(biggest, 1.1f) << "the counter pops";
     EXPECT_NEAR(run.Ui("Hud/Coins").transform().localScale().x, 1.0f, 1e-4f);
 
     run.manager().SetLevelCompleted();
@@ -35,6 +37,27 @@ TEST(CoinsCounterTest, EachCoinTakenCountsAtOnceWithAPopAndIsNotCountedTwiceOnce
     run.Frames(2);
     EXPECT_EQ(SaveData::Coins(), 6);
     EXPECT_EQ(run.Label("Hud/Coins/Amount"), "6") << "the next level starts from the banked balance";
+}
+
+TEST(CoinsCounterTest, TheCounterAtTheTopOfItsPopStaysClearOfTheLevelTitleOnEveryPortraitScreen) {
+    MenuRun run;
+    run.Start(1);
+    run.PressButton("OnClickPlay");
+    run.Frames(1);
+    // From a 9:16 window to the tallest phones, and a wide desktop window.
+    for (const Vec2 screen : {Vec2{540, 960}, Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 3200}, Vec2{1080, 2520},
+                              Vec2{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+        Canvas::SetScreenSize(screen);
+        run.Ui("Hud/Coins").transform().SetLocalScale(Vec3(CoinsCounter::c_popScale));
+        run.Frames(1);
+        const Vec4 coins = run.Ui("Hud/Coins").GetComponent<RectTransform>()->ScreenRect();
+        const Vec4 title = run.Ui("Hud/TitlePill").GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_GT(coins.x, title.z) << "the popped counter's left edge is right of the title pill";
+        EXPECT_LE(coins.z, screen.x) << "and the counter stays on the screen";
+        EXPECT_GT(run.Ui("Hud/Coins").transform().localScale().x, 1.0f) << "measured mid-pop";
+    }
+    Canvas::SetScreenSize({1080, 1920});
 }
 
 TEST(CoinsCounterTest, ASwipeInTheAirBringsUpTheCueForAMoment) {
