@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "engine/App.h"
@@ -13,6 +12,7 @@
 #include "engine/figures/ScratchContent.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/BodyDistance.h"
 
 namespace vx {
 namespace {
@@ -26,23 +26,7 @@ constexpr const char* c_scene = R"({"objects": [
         {"type": "BoxCollider", "size": [2, 0.3, 5]}]},
     {"name": "Ragdoll", "figure": "figures/ragdoll.json"}]})";
 
-/// The signed distance between two bodies' shapes as they stand (negative: they overlap).
-float Distance(const Rigidbody& a, const Rigidbody& b) {
-    static btDefaultCollisionConfiguration config;
-    static btCollisionDispatcher dispatcher(&config);
-    static btDbvtBroadphase broadphase;
-    static btCollisionWorld query(&dispatcher, &broadphase, &config);
-    struct Closest : btCollisionWorld::ContactResultCallback {
-        float distance = 1e9f;
-        btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
-                                 const btCollisionObjectWrapper*, int, int) override {
-            distance = std::min(distance, static_cast<float>(p.getDistance()));
-            return 0;
-        }
-    } closest;
-    query.contactPairTest(a.nativeBody(), b.nativeBody(), closest);
-    return closest.distance;
-}
+using test_support::Distance;
 
 class FigureSimulationTest : public ::testing::Test {
 protected:

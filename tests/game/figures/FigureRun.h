@@ -38,6 +38,8 @@ struct FigureRunOptions {
     bool safetyNet = false;
     /// Keys stored before the run starts.
     nlohmann::json saved = nlohmann::json::object();
+    /// Objects in place of the default floor (null: the floor from x = -40 to 20).
+    nlohmann::json ground = nullptr;
     /// Further scene objects.
     nlohmann::json extra = nlohmann::json::array();
 };
@@ -178,10 +180,6 @@ private:
                 {"m_cameraOffset", {-0.2, 0.1, 10}},
                 {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
                 {"m_camRoration", {8, 180, 0}}}}}},
-            {{"name", "Floor"},
-             {"tag", options.floorTag},
-             {"position", {-10, -0.5, 0}},
-             {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}},
             {{"name", "Trampoline"},
              {"tag", "Batut"},
              {"position", {30, 0, 0}},
@@ -192,6 +190,14 @@ private:
               {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 4}}, {"center", {0, 1.5, 0}}},
                {{"type", "FinishController"}}}}},
         });
+        // The ground goes where the floor always stood in the list, after the camera.
+        const Json ground = options.ground.is_null()
+                                ? Json::array({{{"name", "Floor"},
+                                                {"tag", options.floorTag},
+                                                {"position", {-10, -0.5, 0}},
+                                                {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}}})
+                                : options.ground;
+        objects.insert(objects.begin() + 6, ground.begin(), ground.end());
         for (const Json& object : options.extra) objects.push_back(object);
         if (options.rival) {
             objects.push_back(
