@@ -40,7 +40,6 @@ public:
     void DrawableSize(int& width, int& height) const;
     void WindowSize(int& width, int& height) const;
     void Swap();
-    bool vsync() const { return m_vsync; }
 
 private:
     GameWindow() = default;

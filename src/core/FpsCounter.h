@@ -14,8 +14,6 @@ public:
     static constexpr float c_window = 0.5f;
 
     void Update() override;
-    /// Frames per second over the last full window; 0 until one has passed.
-    float Fps() const { return m_fps; }
 
     /// Where the readout is shown; optional.
     Ref<Text> m_label;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/Assert.h"
 #include "engine/HeadlessScript.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
@@ -184,6 +185,8 @@ bool App::LoadSceneNow(int index) {
 }
 
 void App::Frame(double realDeltaSeconds) {
+    VX_ASSERT(!m_shutDown, "a frame was run after the app shut down");
+    if (m_shutDown) return;
     if (!m_started && !Start()) return;
     if (m_quit) return;
     Time::State& t = Time::Mutable();

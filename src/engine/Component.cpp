@@ -1,7 +1,6 @@
 #include "engine/Component.h"
 
-#include <algorithm>
-
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -33,11 +32,20 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+bool Component::OnAnObject(const char* call) const {
+    // A constructor runs before the component is put on its object: delayed calls and routines
+    // belong in Awake or Start.
+    VX_ASSERT(m_gameObject,
+              std::string(call) + " on a component that is on no object yet (called from its constructor?)");
+    return m_gameObject != nullptr;
+}
+
 bool Component::isActiveAndEnabled() const {
     return m_enabled && !m_destroyed && m_gameObject && m_gameObject->activeInHierarchy();
 }
 
 void Component::Invoke(std::string name, std::function<void()> call, float delaySeconds) {
+    if (!OnAnObject("Invoke")) return;
     World::Invocation inv;
     inv.owner = this;
     inv.name = std::move(name);
@@ -48,6 +56,7 @@ void Component::Invoke(std::string name, std::function<void()> call, float delay
 
 void Component::InvokeRepeating(std::string name, std::function<void()> call, float firstSeconds,
                                 float everySeconds) {
+    if (!OnAnObject("InvokeRepeating")) return;
     World::Invocation inv;
     inv.owner = this;
     inv.name = std::move(name);
@@ -58,31 +67,23 @@ void Component::InvokeRepeating(std::string name, std::function<void()> call, fl
 }
 
 void Component::CancelInvoke() {
-    for (auto& inv : m_gameObject->world().invocations())
-        if (inv.owner.Get() == this) inv.cancelled = true;
+    m_gameObject->world().CancelInvokes(*this, std::nullopt);
 }
 
 void Component::CancelInvoke(std::string_view name) {
-    for (auto& inv : m_gameObject->world().invocations())
-        if (inv.owner.Get() == this && inv.name == name) inv.cancelled = true;
+    m_gameObject->world().CancelInvokes(*this, name);
 }
 
 bool Component::IsInvoking(std::string_view name) const {
-    const auto& list = m_gameObject->world().invocations();
-    return std::any_of(list.begin(), list.end(), [&](const World::Invocation& inv) {
-        return !inv.cancelled && inv.owner.Get() == this && inv.name == name;
-    });
+    return m_gameObject->world().IsInvoking(*this, name);
 }
 
 bool Component::IsInvoking() const {
-    const auto& list = m_gameObject->world().invocations();
-    return std::any_of(list.begin(), list.end(), [&](const World::Invocation& inv) {
-        return !inv.cancelled && inv.owner.Get() == this;
-    });
+    return m_gameObject->world().IsInvoking(*this, std::nullopt);
 }
 
 uint64_t Component::StartRoutine(Routine routine) {
-    if (m_destroyed) return 0;
+    if (m_destroyed || !OnAnObject("StartRoutine")) return 0;
     if (!m_gameObject->activeInHierarchy()) {
         Debug::LogWarning("A routine cannot start on '" + m_gameObject->Path() + "': the object is inactive");
         return 0;

@@ -103,6 +103,9 @@ public:
     void StopAllRoutines();
 
 private:
+    /// False (and a failed assertion) while the component is on no object yet.
+    bool OnAnObject(const char* call) const;
+
     // Takes the component as a parameter rather than testing `this`, which the compiler knows is
     // never null (and warns about when T is a base of the component's class).
     template <class T>
@@ -125,11 +128,33 @@ private:
 
 }  // namespace vx
 
+// A game object's component queries need the whole Component, and a component's need the whole
+// GameObject: both are defined here, after both classes (GameObject.h itself does not include
+// this header, so the two headers form no circle).
 #include "engine/GameObject.h"
 
 namespace vx {
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : m_components)
+        if (!ComponentDestroyed(*c))
+            if (T* t = c->template As<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : m_components)
+        if (!ComponentDestroyed(*c))
+            if (T* t = c->template As<T>()) out.push_back(t);
+    return out;
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return m_gameObject->GetComponent<T>();
 }
+
 }  // namespace vx

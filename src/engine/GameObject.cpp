@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Assert.h"
+#include "engine/Component.h"
 #include "engine/World.h"
 
 namespace vx {
@@ -52,12 +53,6 @@ std::string GameObject::Path() const {
 void GameObject::DontDestroyOnLoad() {
     if (m_parent) m_transform.SetParent(nullptr, true);
     m_persistent = true;
-}
-
-bool GameObject::IsPersistent() const {
-    const GameObject* root = this;
-    while (root->m_parent) root = root->m_parent;
-    return root->m_persistent;
 }
 
 bool GameObject::ComponentDestroyed(const Component& c) { return c.m_destroyed; }

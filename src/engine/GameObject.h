@@ -1,6 +1,8 @@
 #pragma once
 // A named thing in a scene: tag, layer, active flag, a transform, components and children.
 // A game object owns its components and its children; the world owns the roots.
+// The component queries (GetComponent and the like) are defined in Component.h, which every
+// component's header includes.
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +49,6 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
     /// Kept when a scene is loaded (roots only; the object is made a root).
     void DontDestroyOnLoad();
-    bool IsPersistent() const;
 
     /// Adds a component and runs its lifecycle as the object's state asks.
     template <class T, class... Args>
@@ -62,18 +63,8 @@ public:
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
-    /// First component of type T on this object or below (depth-first), active ones only unless
-    /// `includeInactive`.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        for (Transform* t : m_transform.DepthFirst()) {
-            GameObject& go = t->gameObject();
-            if (!includeInactive && !go.activeInHierarchy()) continue;
-            if (T* c = go.GetComponent<T>()) return c;
-        }
-        return nullptr;
-    }
-    /// Every component of type T on this object and below, in depth-first order.
+    /// Every component of type T on this object and below, in depth-first order; active ones
+    /// only unless `includeInactive`.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
@@ -115,28 +106,5 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
     std::vector<std::unique_ptr<GameObject>> m_children;
 };
-
-}  // namespace vx
-
-#include "engine/Component.h"
-
-namespace vx {
-
-template <class T>
-T* GameObject::GetComponent() const {
-    for (auto& c : m_components)
-        if (!ComponentDestroyed(*c))
-            if (T* t = c->template As<T>()) return t;
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
-    std::vector<T*> out;
-    for (auto& c : m_components)
-        if (!ComponentDestroyed(*c))
-            if (T* t = c->template As<T>()) out.push_back(t);
-    return out;
-}
 
 }  // namespace vx

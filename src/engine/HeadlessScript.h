@@ -23,7 +23,6 @@ public:
     using Command = std::function<std::string(const Json& line)>;
 
     void RegisterCommand(std::string name, Command command);
-    bool HasCommand(const std::string& name) const { return m_commands.count(name) > 0; }
 
     /// Reads the file; false with the reason (file and line number) if a line is not a JSON
     /// object with a "do" text and an optional numeric "t".

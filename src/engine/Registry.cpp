@@ -79,12 +79,6 @@ bool Registry::IsOfType(const Component& component, std::string_view typeName) {
     return false;
 }
 
-std::vector<std::string> Registry::TypeNames() {
-    std::vector<std::string> out;
-    for (auto& [name, info] : T().byName) out.push_back(name);
-    return out;
-}
-
 float ReadNumber(const Json& v, const char* what) {
     if (!v.is_number()) throw FieldError(std::string("expected ") + what);
     return v.get<float>();

@@ -82,7 +82,6 @@ public:
     static bool CallHandler(Component& component, std::string_view name, const Json& arg = Json());
     /// Whether `component` is of the registered type `typeName` or derives from it.
     static bool IsOfType(const Component& component, std::string_view typeName);
-    static std::vector<std::string> TypeNames();
 
 private:
     static TypeInfo& Insert(TypeInfo info);

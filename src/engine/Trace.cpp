@@ -36,11 +36,6 @@ void Trace::Emit(std::string_view kind, const OrderedJson& fields) {
     if (App* app = App::Current()) app->trace().Write(kind, fields);
 }
 
-bool Trace::Enabled() {
-    App* app = App::Current();
-    return app && app->trace().IsOpen();
-}
-
 void Trace::MaybeSnapshot() {
     if (!m_file || !m_snapshot) return;
     if (Time::time() + 1e-9 < m_nextSnapshot) return;

@@ -25,7 +25,6 @@ public:
 
     /// Writes to the current run's trace, if any.
     static void Emit(std::string_view kind, const OrderedJson& fields = OrderedJson::object());
-    static bool Enabled();
 
     /// Fills the fields of the "snapshot" line written every 0.5 s of game time.
     using SnapshotProvider = std::function<bool(OrderedJson& fields)>;

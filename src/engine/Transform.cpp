@@ -102,10 +102,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const {
-    return static_cast<int>(m_gameObject->children().size());
-}
-
 Transform* Transform::GetChild(int index) const {
     const auto& c = m_gameObject->children();
     if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;

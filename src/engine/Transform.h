@@ -72,7 +72,6 @@ public:
     /// Makes this object a child of `newParent` (null: a root of its scene). With
     /// `worldPositionStays` the world pose is kept, otherwise the local one.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
-    int childCount() const;
     Transform* GetChild(int index) const;
     /// The direct child with that name, or a path of names separated by '/'; null if none.
     Transform* Find(std::string_view nameOrPath) const;

@@ -273,15 +273,6 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    for (auto& r : m_roots)
-        for (Transform* t : r->transform().DepthFirst())
-            if (t->gameObject().CompareTag(tag) && t->gameObject().activeInHierarchy())
-                out.push_back(&t->gameObject());
-    return out;
-}
-
 std::vector<Component*> World::AllComponents() const {
     std::vector<Component*> out;
     for (Component* c : m_components)
@@ -377,6 +368,17 @@ void World::RunInvokes() {
     std::erase_if(m_invocations, [](const Invocation& inv) { return inv.cancelled || !inv.owner; });
 }
 
+void World::CancelInvokes(const Component& owner, std::optional<std::string_view> name) {
+    for (Invocation& inv : m_invocations)
+        if (inv.owner.Get() == &owner && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool World::IsInvoking(const Component& owner, std::optional<std::string_view> name) const {
+    return std::any_of(m_invocations.begin(), m_invocations.end(), [&](const Invocation& inv) {
+        return !inv.cancelled && inv.owner.Get() == &owner && (!name || inv.name == *name);
+    });
+}
+
 uint64_t World::AddRoutine(Component& owner, Routine routine) {
     uint64_t id = m_nextId++;
     auto& entry = m_routines.emplace_back(RoutineEntry{&owner, std::move(routine), id});
@@ -423,11 +425,6 @@ void World::RunRoutines() {
         if (done) r.stopped = true;
     }
     std::erase_if(m_routines, [](const RoutineEntry& r) { return r.stopped || !r.owner; });
-}
-
-bool World::HasPendingWork() const {
-    return !m_invocations.empty() || !m_routines.empty() || !m_pendingDestroy.empty() ||
-           !m_timedDestroy.empty();
 }
 
 void World::AddListener(WorldListener* listener) {

@@ -10,9 +10,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 
@@ -51,16 +54,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
     /// First root or descendant with this name or path ("A/B/C"); active objects only.
     GameObject* Find(std::string_view nameOrPath) const;
-    /// Every active object with this tag.
-    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
-    /// First active, enabled component of type T, in creation order.
-    template <class T>
-    T* FindObjectOfType() const {
-        for (const TypedComponent& tc : ComponentsOfType<T>())
-            if (tc.component->isActiveAndEnabled()) return static_cast<T*>(tc.typed);
-        return nullptr;
-    }
+    /// Every active, enabled component of type T, in creation order.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
@@ -91,10 +86,14 @@ public:
 
     void AddListener(WorldListener* listener);
     void RemoveListener(WorldListener* listener);
-    /// True while delayed calls, routines or deferred destructions are waiting.
-    bool HasPendingWork() const;
 
-    // Used by GameObject and Component.
+private:
+    // The lifecycle bookkeeping, driven by GameObject (activation, components coming, reparenting)
+    // and Component (enabling, delayed calls, routines) only: nothing else registers, activates or
+    // edits the delayed calls.
+    friend class GameObject;
+    friend class Component;
+
     void RegisterComponent(Component& c);
     void Activate(GameObject& object);
     void Deactivate(GameObject& object);
@@ -112,14 +111,16 @@ public:
         uint64_t id = 0;
         bool cancelled = false;
     };
-    std::vector<Invocation>& invocations() { return m_invocations; }
     uint64_t AddInvocation(Invocation inv);
+    /// Cancels the owner's delayed calls (only those called `name`, if given).
+    void CancelInvokes(const Component& owner, std::optional<std::string_view> name);
+    /// Whether the owner has a delayed call waiting (one called `name`, if given).
+    bool IsInvoking(const Component& owner, std::optional<std::string_view> name) const;
 
     uint64_t AddRoutine(Component& owner, Routine routine);
     void StopRoutine(uint64_t id);
     void StopRoutines(const Component& owner);
 
-private:
     // Components of one type, in creation order, for the type queries above. The renderer and
     // the modules ask for the same few types every frame; a component's type never changes, so
     // each list is worked out once and kept until a component comes or goes.
@@ -149,7 +150,6 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component& c, bool objectGoing);
     void CallDisable(Component& c);
-    void CallSafely(Component& c, const char* hook, void (Component::*fn)());
     void CompactComponents();
 
     struct RoutineEntry {

@@ -37,8 +37,6 @@ public:
 
     /// Times the figure has been put back in this scene.
     int catches() const { return m_catches; }
-    /// The place the figure would be put back on (pelvis height not yet lifted).
-    Vec3 lastStand() const { return m_lastStand; }
 
 private:
     void Remember(const Vec3& pelvis);

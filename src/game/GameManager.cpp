@@ -116,7 +116,7 @@ void GameManager::Jump(int way) {
 void GameManager::SetLevelCompleted() {
     if (m_isLevelCompleted) return;
     m_isLevelCompleted = true;
-    AnalyticsEvents::LevelComplete(false);
+    AnalyticsEvents::LevelComplete(false, GetLevelRun());
     if (CanvasControllerApi* canvas = CanvasControllerApi::Instance.Get()) {
         canvas->OnLevelCompleted();
     } else {
@@ -134,14 +134,14 @@ void GameManager::SetLevelCompleted() {
 
 void GameManager::NextLevel(bool /*isSkiped*/) {
     AutoShowInterstitial(SaveData::Level());
-    AnalyticsEvents::OnClickLevelNext(SaveData::Level() - 1);
+    AnalyticsEvents::OnClickLevelNext(SaveData::Level() - 1, GetLevelRun());
     ResetLevelParam();
     SceneManager::LoadScene(SaveData::Level());
 }
 
 void GameManager::SkipLevel() {
-    AnalyticsEvents::LevelComplete(true);
-    AnalyticsEvents::LevelSkip();
+    AnalyticsEvents::LevelComplete(true, GetLevelRun());
+    AnalyticsEvents::LevelSkip(GetLevelRun());
     ResetLevelParam();
     SaveData::SetLevel(SaveData::Level() + 1);
     NextLevel(false);
@@ -151,7 +151,7 @@ void GameManager::Restart() {
     AutoShowInterstitial(SaveData::Level());
     *m_levelRestarts += 1;
     *m_isLevelRestartded = true;
-    AnalyticsEvents::LevelRestart();
+    AnalyticsEvents::LevelRestart(GetLevelRun());
     SceneManager::LoadScene(SaveData::Level());
 }
 
@@ -186,6 +186,9 @@ int GameManager::GetLevelAmount() const {
 }
 int GameManager::GetLevelTime() const {
     return static_cast<int>(m_levelTime);
+}
+LevelRun GameManager::GetLevelRun() const {
+    return LevelRun{GetLevelTime(), m_jumps};
 }
 
 }  // namespace vx

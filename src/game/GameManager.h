@@ -28,6 +28,8 @@
 
 namespace vx {
 
+struct LevelRun;
+
 class GameManager : public Component {
 public:
     /// The manager of the current scene; absent once its scene is unloaded.
@@ -71,6 +73,8 @@ public:
     int GetCoins() const { return m_coins; }
     /// Play time in whole seconds, truncated.
     int GetLevelTime() const;
+    /// This run's time and jumps, as the analytics events report them.
+    LevelRun GetLevelRun() const;
 
     bool m_isLevelCompleted = false;
     static inline ProcessStatic<int> m_levelRestarts{0};

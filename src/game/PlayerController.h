@@ -82,8 +82,6 @@ public:
     void SetSkin(int skinNum);
 
     Vec3 PelvisPosition() const override;
-    /// The recognizer listening for this figure's swipes (null before the scene starts).
-    SwipeGestureRecognizer* swipeRecognizer() const { return swipe.get(); }
 
     float m_power = 27.0f;
     Ref<Rigidbody> m_pelvisRigidbody;

@@ -43,7 +43,6 @@ public:
     AnalyticsValue(std::string_view value) : m_value(std::string(value)) {}
 
     const Variant& value() const { return m_value; }
-    bool IsAbsent() const { return std::holds_alternative<std::monostate>(m_value); }
 
     /// The value's default text: True or False, a decimal integer, the shortest decimal of a
     /// double (a whole double without a fraction: 1700000000), the text itself; nothing for an
@@ -110,7 +109,6 @@ class MobileAnalyticsSink : public AnalyticsSink {
 public:
     /// May be called more than once; each call applies the configuration again.
     virtual void Activate(const MobileAnalyticsConfig& config) = 0;
-    virtual bool IsActivated() const = 0;
     virtual void SetUserProfileID(std::string_view id) = 0;
     /// Reports an event (SendEvent does the same).
     void ReportEvent(std::string_view name, const AnalyticsParams* params) { SendEvent(name, params); }

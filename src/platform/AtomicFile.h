@@ -45,9 +45,6 @@ public:
     /// temporary file is then gone and the target untouched). At most once.
     [[nodiscard]] bool Commit(std::string& error);
 
-    const std::filesystem::path& Target() const { return m_target; }
-    const std::filesystem::path& TempPath() const { return m_temp; }
-
 private:
     AtomicFile(std::filesystem::path target, std::filesystem::path temp, int fd);
     void Discard();

@@ -34,9 +34,6 @@ public:
     /// Sets the wall clock to `wallLocalMs`, forward or back, as the player could.
     void SetWall(int64_t wallLocalMs) { m_wallLocalMs = wallLocalMs; }
 
-    /// Local time minus UTC, in milliseconds (east of Greenwich is positive).
-    void SetUtcOffset(int64_t utcOffsetMs) { m_utcOffsetMs = utcOffsetMs; }
-
 private:
     std::atomic<int64_t> m_wallLocalMs;
     std::atomic<int64_t> m_utcOffsetMs;

@@ -7,7 +7,6 @@
 #include "core/Interaction.h"
 #include "core/SaveData.h"
 #include "engine/App.h"
-#include "game/GameManager.h"
 #include "platform/DeviceClock.h"
 #include "platform/Services.h"
 #include "services/Analytics.h"
@@ -30,18 +29,9 @@ std::string LevelName() {
 int Character() {
     return SaveData::Skin();
 }
-int PlayTime() {
-    const GameManager* manager = GameManager::Instance.Get();
-    return manager ? manager->GetLevelTime() : 0;
-}
-int Jumps() {
-    const GameManager* manager = GameManager::Instance.Get();
-    return manager ? manager->m_jumps : 0;
-}
-
 // The events that carry the run's time and jumps, then the level, skin, build and day.
-void SendRunEvent(const char* name) {
-    Analytics::SendEvent(name, "time", PlayTime(), "jumps", Jumps(), "level_number", LevelNumber(),
+void SendRunEvent(const char* name, const LevelRun& run) {
+    Analytics::SendEvent(name, "time", run.time, "jumps", run.jumps, "level_number", LevelNumber(),
                          "level_name", LevelName(), "character", Character(), "version", c_version, "day",
                          Day(), "event_timestamp", AnalyticsEvents::GetUnixTime());
 }
@@ -82,30 +72,30 @@ void AnalyticsEvents::LevelStart(bool isRestarted) {
                          "event_timestamp", GetUnixTime());
 }
 
-void AnalyticsEvents::LevelRestart() {
-    SendRunEvent("level_restart");
+void AnalyticsEvents::LevelRestart(const LevelRun& run) {
+    SendRunEvent("level_restart", run);
 }
-void AnalyticsEvents::LevelFail() {
-    SendRunEvent("level_fail");
+void AnalyticsEvents::LevelFail(const LevelRun& run) {
+    SendRunEvent("level_fail", run);
 }
-void AnalyticsEvents::LevelSkip() {
-    SendRunEvent("level_skip");
+void AnalyticsEvents::LevelSkip(const LevelRun& run) {
+    SendRunEvent("level_skip", run);
 }
 
-void AnalyticsEvents::LevelComplete(bool isSkiped) {
-    Analytics::SendEvent("level_completed", "is_level_skip", isSkiped, "time_to_win", PlayTime(), "jumps",
-                         Jumps(), "level_number", LevelNumber(), "level_name", LevelName(), "character",
+void AnalyticsEvents::LevelComplete(bool isSkiped, const LevelRun& run) {
+    Analytics::SendEvent("level_completed", "is_level_skip", isSkiped, "time_to_win", run.time, "jumps",
+                         run.jumps, "level_number", LevelNumber(), "level_name", LevelName(), "character",
                          Character(), "version", c_version, "day", Day(), "event_timestamp", GetUnixTime());
 }
 
-void AnalyticsEvents::OnCheckPointTrigger(int checkpointNum) {
-    Analytics::SendEvent("level_checkpoint", "checkpointNum", checkpointNum, "time", PlayTime(), "jumps",
-                         Jumps(), "level_number", LevelNumber(), "level_name", LevelName(), "version",
+void AnalyticsEvents::OnCheckPointTrigger(int checkpointNum, const LevelRun& run) {
+    Analytics::SendEvent("level_checkpoint", "checkpointNum", checkpointNum, "time", run.time, "jumps",
+                         run.jumps, "level_number", LevelNumber(), "level_name", LevelName(), "version",
                          c_version, "day", Day(), "event_timestamp", GetUnixTime());
 }
 
-void AnalyticsEvents::OnClickLevelNext(int level) {
-    Analytics::SendEvent("on_click_level_next", "time", PlayTime(), "jumps", Jumps(), "level_number", level,
+void AnalyticsEvents::OnClickLevelNext(int level, const LevelRun& run) {
+    Analytics::SendEvent("on_click_level_next", "time", run.time, "jumps", run.jumps, "level_number", level,
                          "level_name", LevelName(), "character", Character(), "version", c_version, "day",
                          Day(), "event_timestamp", GetUnixTime());
 }

@@ -23,24 +23,31 @@
 // profile's trusted clock); "event_timestamp" the device clock's moment in whole seconds since
 // 1970 UTC, sent as a double; "level_number" the saved level; "level_name" the running scene;
 // "character" the worn skin; "time"/"time_to_win" whole seconds of play; "jumps" the run's jumps.
-// Time and jumps come from the level state manager of the running scene; without one (a scene
-// that is not a level) they read 0.
+// Time and jumps are the caller's: the level flow passes its run (`LevelRun`) down, so that this
+// catalogue reads nothing of the game's own objects.
 //
 // Nothing is cached between events and nothing is retried. Main thread only.
 
 namespace vx {
+
+/// What the events of a level run say about the run itself.
+struct LevelRun {
+    /// Whole seconds of play, truncated ("time", "time_to_win").
+    int time = 0;
+    int jumps = 0;
+};
 
 class AnalyticsEvents {
 public:
     static void GameStart();
     static void LevelLoad(bool isRestarted);
     static void LevelStart(bool isRestarted);
-    static void LevelRestart();
-    static void LevelFail();
-    static void LevelSkip();
-    static void LevelComplete(bool isSkiped);
-    static void OnCheckPointTrigger(int checkpointNum);
-    static void OnClickLevelNext(int level);
+    static void LevelRestart(const LevelRun& run);
+    static void LevelFail(const LevelRun& run);
+    static void LevelSkip(const LevelRun& run);
+    static void LevelComplete(bool isSkiped, const LevelRun& run);
+    static void OnCheckPointTrigger(int checkpointNum, const LevelRun& run);
+    static void OnClickLevelNext(int level, const LevelRun& run);
     static void OnClickResetProgress();
     static void OnClickShopOpen();
     static void OnClickShopClose();

@@ -32,7 +32,6 @@ public:
     QueuedMobileAnalytics(const std::filesystem::path& dataFolder, HttpClient* http, std::string endpoint);
 
     void Activate(const MobileAnalyticsConfig& config) override;
-    bool IsActivated() const override { return m_activations > 0; }
     void SetUserProfileID(std::string_view id) override;
     void SendEvent(std::string_view name, const AnalyticsParams* params) override;
 
@@ -41,9 +40,7 @@ public:
     /// Starts an upload of what waits now (when activated and nothing is in flight).
     void Flush();
 
-    int activations() const { return m_activations; }
     const MobileAnalyticsConfig& config() const { return m_config; }
-    const std::string& userProfileID() const { return m_profileId; }
     EventUploadQueue& queue() { return m_queue; }
 
 private:

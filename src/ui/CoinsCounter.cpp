@@ -112,11 +112,4 @@ void CoinsCounter::FloatFrom(const Vec3& world) {
     CurrentWorld().Destroy(holder, c_floatSeconds + 0.1f);
 }
 
-int CoinsCounter::FloatingCount() const {
-    int n = 0;
-    for (const auto& child : gameObject().children())
-        if (child->name() == c_floatName && child->activeSelf() && !child->IsDestroyed()) ++n;
-    return n;
-}
-
 }  // namespace vx

@@ -36,8 +36,6 @@ public:
 
     /// Shows a "+1" rising from the screen point of `world` (a coin's position).
     void FloatFrom(const Vec3& world);
-    /// The "+1" labels in the air now.
-    int FloatingCount() const;
 
 private:
     void Refresh();

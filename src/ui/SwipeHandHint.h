@@ -30,10 +30,6 @@ public:
     void OnEnable() override;
     void Update() override;
 
-    /// Where the hand is in its round (0 start, 1 at the end of the swipe), and its opacity.
-    float Progress() const { return m_progress; }
-    float Opacity() const { return m_opacity; }
-
 private:
     void Place(float progress, float alpha, float press);
     float m_age = 0;

@@ -161,6 +161,8 @@ TEST(GameManagerTest, NextLevelAfterCompletingLevel4ChecksTheAdvertFor5AndLoadsS
     auto next = run.analytics->Named("on_click_level_next");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0]["level_number"], AnalyticsValue(4));
+    EXPECT_EQ(next[0]["time"], AnalyticsValue(59)) << "the run's own time and jumps, passed to the event";
+    EXPECT_EQ(next[0]["jumps"], AnalyticsValue(12));
     auto done = run.analytics->Named("level_completed");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0]["is_level_skip"], AnalyticsValue(false));
@@ -177,6 +179,8 @@ TEST(GameManagerTest, SkippingLevel4ReportsLevel4AndMovesOnToScene5) {
     run.Start(4);
     SaveData::SetLevel(4);
     run.manager().Play();
+    run.manager().Jump(1);
+    run.manager().m_levelTime = 61.5f;
     run.manager().SkipLevel();
     EXPECT_THAT(run.analytics->Names(), ElementsAre("level_load", "level_start", "level_completed",
                                                     "level_skip", "on_click_level_next"));
@@ -184,6 +188,8 @@ TEST(GameManagerTest, SkippingLevel4ReportsLevel4AndMovesOnToScene5) {
         if (e.name != "level_load" && e.name != "level_start") {
             SCOPED_TRACE(e.name);
             EXPECT_EQ(e["level_number"], AnalyticsValue(4));
+            EXPECT_EQ(e[e.name == "level_completed" ? "time_to_win" : "time"], AnalyticsValue(61));
+            EXPECT_EQ(e["jumps"], AnalyticsValue(1));
         }
     EXPECT_EQ(run.analytics->Named("level_completed")[0]["is_level_skip"], AnalyticsValue(true));
     EXPECT_EQ(SaveData::Level(), 5);

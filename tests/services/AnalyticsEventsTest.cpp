@@ -31,18 +31,18 @@ TEST(AnalyticsEventsTest, EveryEventCarriesItsParametersInTheirOrder) {
         {"level_start",
          [] { AnalyticsEvents::LevelStart(false); },
          {"is_level_restart", "level_number", "level_name", "character", "version", "event_timestamp"}},
-        {"level_restart", [] { AnalyticsEvents::LevelRestart(); }, run},
-        {"level_fail", [] { AnalyticsEvents::LevelFail(); }, run},
-        {"level_skip", [] { AnalyticsEvents::LevelSkip(); }, run},
+        {"level_restart", [] { AnalyticsEvents::LevelRestart({}); }, run},
+        {"level_fail", [] { AnalyticsEvents::LevelFail({}); }, run},
+        {"level_skip", [] { AnalyticsEvents::LevelSkip({}); }, run},
         {"level_completed",
-         [] { AnalyticsEvents::LevelComplete(true); },
+         [] { AnalyticsEvents::LevelComplete(true, {}); },
          {"is_level_skip", "time_to_win", "jumps", "level_number", "level_name", "character", "version",
           "day", "event_timestamp"}},
         {"level_checkpoint",
-         [] { AnalyticsEvents::OnCheckPointTrigger(3); },
+         [] { AnalyticsEvents::OnCheckPointTrigger(3, {}); },
          {"checkpointNum", "time", "jumps", "level_number", "level_name", "version", "day",
           "event_timestamp"}},
-        {"on_click_level_next", [] { AnalyticsEvents::OnClickLevelNext(7); }, run},
+        {"on_click_level_next", [] { AnalyticsEvents::OnClickLevelNext(7, {}); }, run},
         {"on_click_reset_progress", [] { AnalyticsEvents::OnClickResetProgress(); }, level},
         {"shop_open", [] { AnalyticsEvents::OnClickShopOpen(); }, level},
         {"shop_closed", [] { AnalyticsEvents::OnClickShopClose(); }, level},
@@ -59,19 +59,15 @@ TEST(AnalyticsEventsTest, EveryEventCarriesItsParametersInTheirOrder) {
     }
 }
 
-TEST(AnalyticsEventsTest, ValuesKeepTheirKindsAndComeFromTheRunningLevel) {
+TEST(AnalyticsEventsTest, ValuesKeepTheirKindsAndComeFromTheRunAndTheProfile) {
     LevelFlowRun flow(3);
     flow.Start(2);
     SaveData::SetLevel(2);
     SaveData::SetSkin(5);
-    GameManager& gm = flow.manager();
-    gm.Play();
-    gm.Jump(1);
-    gm.Jump(-1);
-    gm.m_levelTime = 12.7f;
+    const LevelRun run{12, 2};
     flow.analytics->events.clear();
-    AnalyticsEvents::OnClickLevelNext(9);
-    AnalyticsEvents::OnCheckPointTrigger(4);
+    AnalyticsEvents::OnClickLevelNext(9, run);
+    AnalyticsEvents::OnCheckPointTrigger(4, run);
     const auto& next = flow.analytics->events.at(0);
     EXPECT_EQ(next["time"], AnalyticsValue(12));
     EXPECT_EQ(next["jumps"], AnalyticsValue(2));
@@ -85,16 +81,22 @@ TEST(AnalyticsEventsTest, ValuesKeepTheirKindsAndComeFromTheRunningLevel) {
     EXPECT_EQ(next["event_timestamp"], AnalyticsValue(expectedStamp));
     EXPECT_EQ(flow.analytics->events.at(1)["level_number"], AnalyticsValue(2));
     EXPECT_EQ(flow.analytics->events.at(1)["checkpointNum"], AnalyticsValue(4));
+    EXPECT_EQ(flow.analytics->events.at(1)["time"], AnalyticsValue(12));
+    EXPECT_EQ(flow.analytics->events.at(1)["jumps"], AnalyticsValue(2));
 
     // The events of a run that ends carry its time and its jumps, each under its own name.
     for (const auto& send : {AnalyticsEvents::LevelRestart, AnalyticsEvents::LevelSkip, AnalyticsEvents::LevelFail}) {
         flow.analytics->events.clear();
-        send();
+        send(run);
         const auto& ended = flow.analytics->events.at(0);
         SCOPED_TRACE(ended.name);
         EXPECT_EQ(ended["time"], AnalyticsValue(12));
         EXPECT_EQ(ended["jumps"], AnalyticsValue(2));
     }
+    flow.analytics->events.clear();
+    AnalyticsEvents::LevelComplete(false, run);
+    EXPECT_EQ(flow.analytics->events.at(0)["time_to_win"], AnalyticsValue(12));
+    EXPECT_EQ(flow.analytics->events.at(0)["jumps"], AnalyticsValue(2));
 }
 
 TEST(AnalyticsEventsTest, TheTimestampDropsTheFractionOfTheSecond) {

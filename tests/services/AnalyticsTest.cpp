@@ -46,7 +46,6 @@ public:
         m_journal.calls.push_back("mobile:activate");
         last = config;
     }
-    bool IsActivated() const override { return true; }
     void SetUserProfileID(std::string_view id) override {
         m_journal.calls.push_back("mobile:profile=" + std::string(id));
     }

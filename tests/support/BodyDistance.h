@@ -6,6 +6,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace vx::test_support {
@@ -23,7 +24,7 @@ inline float Distance(const Rigidbody& a, const Rigidbody& b) {
             return 0;
         }
     } closest;
-    query.contactPairTest(a.nativeBody(), b.nativeBody(), closest);
+    query.contactPairTest(NativeBodyOf(a), NativeBodyOf(b), closest);
     return closest.distance;
 }
 

@@ -19,11 +19,6 @@ void Animator::Play(std::shared_ptr<const AnimationClip> clip) {
     Evaluate();
 }
 
-void Animator::SetPlayingTime(double seconds) {
-    m_time = seconds;
-    Evaluate();
-}
-
 void Animator::OnEnable() {
     m_time = 0;
     m_boundClip = nullptr;  // bones may have come or gone while disabled

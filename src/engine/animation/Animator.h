@@ -34,8 +34,6 @@ public:
     void Play(std::shared_ptr<const AnimationClip> clip);
     /// Seconds played of the current clip (before looping or clamping).
     double playingTime() const { return m_time; }
-    /// Moves the playing time and poses the bones there at once.
-    void SetPlayingTime(double seconds);
     /// Poses the bones at the current playing time without advancing it.
     void Evaluate();
 

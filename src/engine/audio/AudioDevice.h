@@ -72,7 +72,6 @@ public:
     /// Voices that play or wait for their start.
     int ActiveVoiceCount();
     float masterVolume() const { return m_masterVolume; }
-    virtual const char* Name() const = 0;
 
 protected:
     struct Voice {

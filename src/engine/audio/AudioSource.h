@@ -25,8 +25,6 @@ namespace vx {
 class AudioSource final : public Component {
 public:
     const std::shared_ptr<const AudioClip>& clip() const { return m_clip; }
-    /// Takes effect at the next Play.
-    void SetClip(std::shared_ptr<const AudioClip> clip) { m_clip = std::move(clip); }
     float volume() const;
     /// Clamped to 0..1; applies at once to what plays.
     void SetVolume(float volume);

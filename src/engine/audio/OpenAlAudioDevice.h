@@ -22,7 +22,6 @@ public:
     static std::unique_ptr<OpenAlAudioDevice> Open(std::string* error, Clock clock = nullptr);
     ~OpenAlAudioDevice() override;
 
-    const char* Name() const override { return "OpenAL"; }
     /// The output device's name as OpenAL reports it.
     const std::string& DeviceName() const { return m_deviceName; }
 

@@ -11,7 +11,6 @@ namespace vx {
 class VirtualAudioDevice final : public AudioDevice {
 public:
     explicit VirtualAudioDevice(Clock clock = nullptr) : AudioDevice(std::move(clock)) {}
-    const char* Name() const override { return "virtual"; }
 
 protected:
     bool BeginVoice(Voice& voice) override;

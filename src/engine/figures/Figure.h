@@ -71,7 +71,6 @@ public:
     static bool RegisterSceneExtension();
 
     const FigureDefinition* definition() const { return m_definition.get(); }
-    bool hasPhysics() const { return m_physics; }
     GameObject* root() const { return m_root.Get(); }
     /// The bone object of that name, or null (unknown name, or destroyed).
     GameObject* bone(std::string_view name) const;

@@ -55,9 +55,6 @@ public:
     /// finite counts as 0 (any movement at all is long enough; a stroke of no length never is).
     void SetMinimumDistance(float pixels) { m_minimumDistance = pixels; }
     float MinimumDistance() const;
-    /// Slowest stroke, reference pixels per second; default `c_defaultMinimumSpeed`. Negative or
-    /// not finite counts as 0 (no speed needed).
-    void SetMinimumSpeed(float pixelsPerSecond) { m_minimumSpeed = pixelsPerSecond; }
     float MinimumSpeed() const;
     /// How much a stroke must favour one axis, default 0: with 0 every direction is accepted; with
     /// t > 0 the dominant axis must be at least (1 + t) times as long as the other (t = 1 keeps

@@ -18,17 +18,6 @@ btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject*
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
 }
 
-int LayerOf(const btCollisionObject* o) {
-    switch (static_cast<NativeKind>(o->getUserIndex())) {
-        case NativeKind::Body:
-            return static_cast<const BodyEntry*>(o->getUserPointer())->rb->gameObject().layer();
-        case NativeKind::Collider:
-            return static_cast<const ColliderEntry*>(o->getUserPointer())->collider->gameObject().layer();
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 void UseAverageMaterialCombination() {
@@ -64,8 +53,8 @@ private:
     bool m_sweeping = false;
 };
 
-/// The broadphase filter: groups and masks, never a body against its own colliders, the layer
-/// collision matrix, and sweeps that look only at what does not move by itself.
+/// The broadphase filter: groups and masks, never a body against its own colliders, and sweeps
+/// that look only at what does not move by itself.
 class BulletWorld::Filter final : public btOverlapFilterCallback {
 public:
     explicit Filter(const DynamicsWorld*& world) : m_world(world) {}
@@ -83,7 +72,7 @@ public:
         // things. Against other moving bodies the ordinary contacts do: a launched pelvis that
         // swept into its own figure's hanging arm would be stopped there while the joints tore.
         if (b0 && b1 && !b0->kinematic && !b1->kinematic && m_world && m_world->sweeping()) return false;
-        return PhysicsSettings::LayersCollide(LayerOf(o0), LayerOf(o1));
+        return true;
     }
 
 private:

@@ -4,7 +4,7 @@
 // Collision filter groups: kinematic–static, kinematic–kinematic and static–static solid pairs
 // never form; triggers pair with everything that has a body, and with static things when the
 // trigger itself rides on a body. On top of the groups the broadphase keeps a body away from its
-// own colliders and follows the layer collision matrix (PhysicsSettings).
+// own colliders.
 //
 // A fast body's continuous-collision sweep looks only at static and kinematic things; bodies
 // that move by themselves meet through the ordinary contacts, which start 10 cm before the

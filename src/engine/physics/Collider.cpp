@@ -72,39 +72,6 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::GetWorldBounds(Vec3& min, Vec3& max) const {
-    const Transform& t = transform();
-    Vec3 scale = glm::abs(t.lossyScale());
-    Vec3 half(0.0f);
-    switch (m_shape) {
-        case ColliderShape::Box:
-            half = glm::abs(static_cast<const BoxCollider*>(this)->size()) * scale * 0.5f;
-            break;
-        case ColliderShape::Sphere: {
-            float r = std::abs(static_cast<const SphereCollider*>(this)->radius()) *
-                      std::max({scale.x, scale.y, scale.z});
-            half = Vec3(r);
-            break;
-        }
-        case ColliderShape::Capsule: {
-            auto* cap = static_cast<const CapsuleCollider*>(this);
-            int d = std::clamp(cap->direction(), 0, 2);
-            float r = std::abs(cap->radius()) * std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
-            half = Vec3(r);
-            half[d] = std::max(r, std::abs(cap->height()) * scale[d] * 0.5f);
-            break;
-        }
-    }
-    Vec3 c = t.TransformPoint(m_center);
-    glm::mat3 rot = glm::mat3_cast(t.rotation());
-    Vec3 ext(0.0f);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            ext[i] += std::abs(rot[j][i]) * half[j];
-    min = c - ext;
-    max = c + ext;
-}
-
 void BoxCollider::SetSize(const Vec3& size) {
     m_size = size;
     MarkDirty();

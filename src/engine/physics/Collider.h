@@ -53,9 +53,6 @@ public:
     /// for a static collider.
     Rigidbody* attachedRigidbody() const;
 
-    /// The collider's world-space axis-aligned bounds (from its transform and fields).
-    void GetWorldBounds(Vec3& min, Vec3& max) const;
-
     static bool RegisterType();
 
 protected:

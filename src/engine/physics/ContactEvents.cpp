@@ -111,10 +111,8 @@ struct Side {
     Rigidbody* body() const { return entry && entry->body ? entry->body->rb : nullptr; }
 };
 
-Vec3 PointVelocity(Rigidbody* rb, const Vec3& point) {
-    if (!rb || !rb->nativeBody()) return Vec3(0.0f);
-    btRigidBody* b = rb->nativeBody();
-    return FromBt(b->getVelocityInLocalPoint(ToBt(point) - b->getCenterOfMassPosition()));
+Vec3 PointVelocity(const Rigidbody* rb, const Vec3& point) {
+    return rb ? rb->GetPointVelocity(point) : Vec3(0.0f);
 }
 
 Collision MakeCollision(const Side& self, const Side& other, const GatheredPair* g, bool selfIsA) {

@@ -60,19 +60,10 @@ void Joint::SetAxis(const Vec3& axis) {
     m_axis = axis;
     MarkDirty();
 }
-void Joint::SetEnableCollision(bool enable) {
-    m_enableCollision = enable;
-    MarkDirty();
-}
-
 void Joint::SetRestPose(const Vec3& connectedAnchor, const Quat& connectedRotation) {
     m_autoConfigure = false;
     m_connectedAnchor = connectedAnchor;
     m_connectedRotation = glm::normalize(connectedRotation);
-    MarkDirty();
-}
-void Joint::SetAutoRestPose() {
-    m_autoConfigure = true;
     MarkDirty();
 }
 void Joint::SetSolverIterations(int iterations) {

@@ -38,13 +38,11 @@ public:
     const Vec3& axis() const { return m_axis; }
     void SetAxis(const Vec3& axis);
     bool enableCollision() const { return m_enableCollision; }
-    void SetEnableCollision(bool enable);
 
     /// True (the default) while the rest pose is taken from the bodies when the joint is created.
     bool autoConfigureConnectedAnchor() const { return m_autoConfigure; }
-    /// Fixes the rest pose (see above); `SetAutoRestPose` goes back to the default.
+    /// Fixes the rest pose (see above).
     void SetRestPose(const Vec3& connectedAnchor, const Quat& connectedRotation);
-    void SetAutoRestPose();
     const Vec3& connectedAnchor() const { return m_connectedAnchor; }
     const Quat& connectedRotation() const { return m_connectedRotation; }
 
@@ -53,9 +51,6 @@ public:
     /// joins are pulled apart hard.
     int solverIterations() const { return m_solverIterations; }
     void SetSolverIterations(int iterations);
-
-    /// The Bullet constraint while the joint is in the simulation (engine use).
-    btTypedConstraint* nativeConstraint() const { return m_native; }
 
     static bool RegisterType();
 

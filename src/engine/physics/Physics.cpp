@@ -41,16 +41,6 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
-void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (!PhysicsSettings::ValidLayer(layer1) || !PhysicsSettings::ValidLayer(layer2)) return;
-    PhysicsSettings::SetLayersCollide(layer1, layer2, !ignore);
-    if (PhysicsModule* m = PhysicsModule::Current()) m->OnLayerMatrixChanged();
-}
-
-bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
-    return !PhysicsSettings::LayersCollide(layer1, layer2);
-}
-
 RaycastBatch::RaycastBatch() {
     if (PhysicsModule* m = PhysicsModule::Current()) m->BeginRaycastBatch();
 }

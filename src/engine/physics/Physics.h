@@ -3,8 +3,7 @@
 //
 // Gravity starts at (0, −9.81, 0) in every run. Ray casts see the colliders as of the last step
 // (plus bodies and moves made since, which are brought in first). Layer 2 ("Ignore Raycast") is
-// left out of ray casts by the default mask. The layer collision matrix starts with every pair
-// of layers colliding.
+// left out of ray casts by the default mask.
 
 #include <limits>
 
@@ -51,10 +50,6 @@ public:
     static bool Raycast(const Vec3& origin, const Vec3& direction,
                         float maxDistance = std::numeric_limits<float>::infinity(),
                         int layerMask = c_defaultRaycastLayers);
-
-    /// Layers 0–31. Colliders on two ignoring layers pass through each other and report nothing.
-    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
-    static bool GetIgnoreLayerCollision(int layer1, int layer2);
 
     /// Where drawing stands between the last two physics steps, in [0, 1].
     static float InterpolationAlpha();

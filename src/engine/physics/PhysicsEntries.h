@@ -79,4 +79,8 @@ inline const BodyEntry* OwnerOf(const btCollisionObject* o) {
     }
 }
 
+/// The Bullet body of a body component while it is in the simulation, else null (for the
+/// physics folder and white-box tests; game code asks the component).
+btRigidBody* NativeBodyOf(const Rigidbody& rb);
+
 }  // namespace vx

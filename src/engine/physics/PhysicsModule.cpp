@@ -144,9 +144,6 @@ void PhysicsModule::OnComponentDestroyed(Component& c) {
 void PhysicsModule::Sync() {
     m_parts->sync.Sync();
 }
-uint64_t PhysicsModule::stepCount() const {
-    return m_parts->steps;
-}
 double PhysicsModule::bulletSeconds() const {
     return std::chrono::duration<double>(m_parts->bulletTime).count();
 }
@@ -207,15 +204,6 @@ void PhysicsModule::OnGravityChanged() {
     p.world.world().setGravity(ToBt(PhysicsSettings::gravity()));
     for (auto& [id, be] : p.scene.bodies())
         if (be.body && be.rb->useGravity() && !be.kinematic) be.body->activate(true);
-}
-
-void PhysicsModule::OnLayerMatrixChanged() {
-    Parts& p = *m_parts;
-    if (!p.world.exists()) return;
-    for (auto& [id, be] : p.scene.bodies())
-        if (be.body && be.inWorld)
-            p.world.world().getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
-                be.body->getBroadphaseHandle(), &p.world.dispatcher());
 }
 
 }  // namespace vx

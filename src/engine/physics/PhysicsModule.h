@@ -56,8 +56,6 @@ public:
 
     /// Brings the simulation up to date with the world without stepping (ray casts do this).
     void Sync();
-    /// Physics steps run so far in this run.
-    uint64_t stepCount() const;
     /// Wall-clock seconds spent inside Bullet's own stepping so far in this run.
     double bulletSeconds() const;
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
@@ -71,10 +69,8 @@ public:
                  bool hitTriggers);
     void BeginRaycastBatch();
     void EndRaycastBatch();
-    /// The settings changed: gravity goes to the bodies; a changed layer matrix drops the pairs
-    /// so that the broadphase finds them again.
+    /// The gravity setting changed: it goes to the bodies.
     void OnGravityChanged();
-    void OnLayerMatrixChanged();
     /// True while contact callbacks are being delivered.
     bool dispatching() const;
 

@@ -241,14 +241,8 @@ void PhysicsSync::ApplyRequests() {
             if (rb.m_angularImpulse != Vec3(0.0f))
                 body.applyTorqueImpulse(ToBt(rb.m_angularImpulse)), push = true;
             if (push) body.activate(true);
-            if (rb.m_wantSleep) {
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
-                body.setActivationState(ISLAND_SLEEPING);
-            }
         }
         rb.m_force = rb.m_torque = rb.m_impulse = rb.m_angularImpulse = Vec3(0.0f);
-        rb.m_wantSleep = false;
         be->preStep = body.getWorldTransform();
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/physics/BulletConversions.h"
+#include "engine/physics/PhysicsEntries.h"
 
 namespace vx {
 
@@ -144,11 +145,6 @@ void Rigidbody::SetRotation(const Quat& rotation) {
     transform().SetRotation(rotation);
 }
 
-Vec3 Rigidbody::worldCenterOfMass() const {
-    if (m_native) return FromBt(m_native->getCenterOfMassPosition());
-    return transform().position();
-}
-
 void Rigidbody::MovePosition(const Vec3& position) {
     m_hasMovePosition = true;
     m_movePosition = position;
@@ -194,20 +190,6 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
-    AddForce(force, mode);
-    AddTorque(glm::cross(position - worldCenterOfMass(), force), mode);
-}
-
-void Rigidbody::WakeUp() {
-    m_wantSleep = false;
-    if (m_native) m_native->activate(true);
-}
-
-void Rigidbody::Sleep() {
-    m_wantSleep = true;
-}
-
 void Rigidbody::SetSleepThresholds(float linear, float angular) {
     m_sleepLinear = linear;
     m_sleepAngular = angular;
@@ -249,6 +231,15 @@ bool Rigidbody::IsIgnoringCollision(const Rigidbody& other) const {
 bool Rigidbody::IsSleeping() const {
     if (!m_native) return false;
     return m_native->getActivationState() == ISLAND_SLEEPING;
+}
+
+btRigidBody* NativeBodyOf(const Rigidbody& rb) {
+    return rb.m_native;
+}
+
+Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
+    if (!m_native) return Vec3(0.0f);
+    return FromBt(m_native->getVelocityInLocalPoint(ToBt(worldPoint) - m_native->getCenterOfMassPosition()));
 }
 
 void Rigidbody::GetDrawPose(float alpha, Vec3& position, Quat& rotation) const {

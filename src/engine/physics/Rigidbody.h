@@ -125,8 +125,6 @@ public:
     /// Teleports the body's object at once (velocity kept), like moving its transform.
     void SetPosition(const Vec3& position);
     void SetRotation(const Quat& rotation);
-    /// World centre of mass.
-    Vec3 worldCenterOfMass() const;
 
     /// Kinematic: travel to `position` during the next step. Dynamic: a teleport (velocity kept).
     void MovePosition(const Vec3& position);
@@ -136,16 +134,10 @@ public:
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     /// Adds a world-space torque (N·m for Force) in the same modes.
     void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-    /// A force at a world point: the force plus the torque it makes about the centre of mass.
-    void AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
 
-    void WakeUp();
-    void Sleep();
     bool IsSleeping() const;
 
     /// Speeds below which the body counts as at rest: m/s (default 0.8) and rad/s (default 1.0).
-    float sleepLinearThreshold() const { return m_sleepLinear; }
-    float sleepAngularThreshold() const { return m_sleepAngular; }
     void SetSleepThresholds(float linear, float angular);
     /// Seconds at rest before the body may fall asleep (default 2, at most 2).
     float sleepDelay() const { return m_sleepDelay; }
@@ -156,7 +148,6 @@ public:
     float rollingFriction() const { return m_rollingFriction; }
     void SetRollingFriction(float friction);
     /// Resistance to spinning about the contact normal (default 0), like rolling friction.
-    float spinningFriction() const { return m_spinningFriction; }
     void SetSpinningFriction(float friction);
 
     /// Scales the inertia that the colliders give the body (default 1). Values above 1 make the
@@ -173,9 +164,9 @@ public:
     /// The pose to draw at `alpha` in [0, 1] between the previous and the last step (positions
     /// lerped, rotations nlerped). Without interpolation, the last step's pose.
     void GetDrawPose(float alpha, Vec3& position, Quat& rotation) const;
-
-    /// The Bullet body while the body is in the simulation, else null (engine use).
-    btRigidBody* nativeBody() const { return m_native; }
+    /// The velocity (m/s) of the body's material at a world point, spin included; zero while the
+    /// body is not in the simulation.
+    Vec3 GetPointVelocity(const Vec3& worldPoint) const;
 
     /// Registers the type and its fields for scene files (done once by the engine).
     static bool RegisterType();
@@ -186,6 +177,7 @@ private:
     friend class PhysicsScene;
     friend class PhysicsSync;
     friend class ContactEvents;
+    friend btRigidBody* NativeBodyOf(const Rigidbody& rb);
 
     float m_mass = 1.0f;
     float m_drag = 0.0f;
@@ -214,7 +206,6 @@ private:
     bool m_hasMovePosition = false, m_hasMoveRotation = false;
     Vec3 m_movePosition{0.0f};
     Quat m_moveRotation = math::Identity();
-    bool m_wantSleep = false;
     bool m_propsDirty = true;  // mass, drag, gravity, constraints, CCD changed
     bool m_kindDirty = false;  // kinematic switched: the body is re-added
 

@@ -21,12 +21,6 @@ void RawImage::SetRenderTexture(std::shared_ptr<RenderTexture> texture) {
     if (m_renderTexture) m_texture.reset();
 }
 
-void RawImage::SetTexture(std::shared_ptr<const UiTexture> texture) {
-    m_texture = std::move(texture);
-    m_renderTexture.reset();
-    m_rendererTexture.reset();
-}
-
 void RawImage::SetRendererTexture(std::shared_ptr<const Texture> texture) {
     m_rendererTexture = std::move(texture);
     m_rendererTextureRevision = 0;

@@ -15,15 +15,11 @@ namespace vx {
 class RawImage : public Graphic {
 public:
     const std::shared_ptr<const UiTexture>& texture() const { return m_texture; }
-    void SetTexture(std::shared_ptr<const UiTexture> texture);
     /// Shows a renderer texture with pixels in memory (a video frame, say); its pixels are copied
     /// again whenever its revision moves on.
     void SetRendererTexture(std::shared_ptr<const Texture> texture);
     /// Shows what a camera draws into `texture` (nothing until the renderer has drawn into it).
     void SetRenderTexture(std::shared_ptr<RenderTexture> texture);
-    const std::shared_ptr<RenderTexture>& renderTexture() const { return m_renderTexture; }
-    Vec4 uvRect() const { return m_uvRect; }
-    void SetUvRect(Vec4 rect) { m_uvRect = rect; }
 
     void Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) override;
 

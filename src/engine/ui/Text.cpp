@@ -68,17 +68,6 @@ TextSettings Text::Settings() const {
     return s;
 }
 
-TextLayout Text::LayoutIn(Vec2 size) const {
-    auto f = font();
-    return LayoutText(f.get(), m_text, Settings(), size);
-}
-
-TextLayout Text::Layout() const {
-    UiFrame frame;
-    if (!RectTransform::FrameOf(gameObject(), frame)) return {};
-    return LayoutIn(frame.size());
-}
-
 float Text::preferredWidth() const {
     TextSettings s = Settings();
     s.horizontalOverflow = HorizontalWrapMode::Overflow;

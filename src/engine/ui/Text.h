@@ -40,10 +40,6 @@ public:
     /// The font in use, or null if it cannot be found (logged once).
     std::shared_ptr<Font> font() const;
     TextSettings Settings() const;
-    /// The layout in the widget's current rectangle (empty when not under a canvas).
-    TextLayout Layout() const;
-    /// The layout in a rectangle of `size` canvas units.
-    TextLayout LayoutIn(Vec2 size) const;
     /// The size the text wants at its current width (unwrapped width; height of all lines).
     float preferredWidth() const;
     float preferredHeight() const;

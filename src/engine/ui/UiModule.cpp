@@ -31,10 +31,6 @@ void UiModule::RegisterScriptCommands(App& app) {
     app.script().RegisterCommand("press", [this](const nlohmann::json& line) { return PressLine(line); });
 }
 
-void UiModule::SetRenderer(std::unique_ptr<UiRenderer> renderer) {
-    m_renderer = renderer ? std::move(renderer) : std::make_unique<NullUiRenderer>();
-}
-
 void UiModule::OnStart(App& app) {
     m_app = &app;
     if (auto* input = app.GetModule<InputModule>())

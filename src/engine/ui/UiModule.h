@@ -43,7 +43,6 @@ public:
 
     /// Registers the script's "press" command with the run.
     void RegisterScriptCommands(App& app);
-    void SetRenderer(std::unique_ptr<UiRenderer> renderer);
 
     void OnStart(App& app) override;
     void OnRender() override;

@@ -7,6 +7,7 @@
 
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/PhysicsTestWorld.h"
 
 namespace vx {
@@ -191,7 +192,7 @@ TEST(RigidbodyTest, BodyInsideABoneHierarchyEndsOnItsOwnPose) {
     Rigidbody* lower = shin->AddComponent<Rigidbody>();
     lower->SetVelocity({4, 0, 0});
     w.Steps(1);
-    btRigidBody* nb = lower->nativeBody();
+    btRigidBody* nb = NativeBodyOf(*lower);
     ASSERT_NE(nb, nullptr);
     const btVector3& o = nb->getWorldTransform().getOrigin();
     EXPECT_NEAR(shin->transform().position().x, o.x(), 1e-5f);
