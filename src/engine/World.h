@@ -21,6 +21,8 @@
 
 namespace vx {
 
+struct Template;
+
 /// Notified when objects and components come and go (physics, rendering and audio modules
 /// keep their own lists this way).
 class WorldListener {
@@ -46,10 +48,6 @@ public:
     void Destroy(Component* component);
     /// Destroys at once (hooks run as usual); for loaders undoing a failed build.
     void DestroyImmediate(GameObject* object) { DestroyNow(object); }
-
-    /// Runs Awake/OnEnable for everything active below `root` that has not had it, and queues
-    /// Start. Used after a scene or template has been built and its references resolved.
-    void Awaken(GameObject& root);
 
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return m_roots; }
     /// First root or descendant with this name or path ("A/B/C"); active objects only.
@@ -89,10 +87,20 @@ public:
 
 private:
     // The lifecycle bookkeeping, driven by GameObject (activation, components coming, reparenting)
-    // and Component (enabling, delayed calls, routines) only: nothing else registers, activates or
-    // edits the delayed calls.
+    // and Component (enabling, delayed calls, routines), and the awakening of what the builders of
+    // objects from files (scenes, templates, figures) attached without hooks: nothing else
+    // registers, activates or edits the delayed calls.
     friend class GameObject;
     friend class Component;
+    friend class App;
+    friend class SceneLoader;
+    friend class Figure;
+    friend GameObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
+                                   Transform* parent);
+
+    /// Runs Awake/OnEnable for everything active below `root` that has not had it, and queues
+    /// Start. Used after a scene or template has been built and its references resolved.
+    void Awaken(GameObject& root);
 
     void RegisterComponent(Component& c);
     void Activate(GameObject& object);

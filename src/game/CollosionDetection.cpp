@@ -76,7 +76,6 @@ void CollosionDetection::Dust(const Vec3& at, float speed) {
     dust->m_endSize = 0.3f;
     dust->m_box = Vec3(0.6f, 0.05f, 0.6f);
     dust->m_colors = {Color{0.95f, 0.92f, 0.86f, 0.5f}, Color{0.88f, 0.84f, 0.76f, 0.4f}};
-    CurrentWorld().Awaken(*puff);
     CurrentWorld().Destroy(puff, dust->m_lifetime * 1.3f);
 }
 
