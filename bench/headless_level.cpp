@@ -9,7 +9,9 @@
 //                                 stepping during them: 1.0 would mean the engine and the game cost
 //                                 nothing beside the physics
 //
-// Run it on a quiet core (taskset -c N) for numbers worth comparing.
+// Run it on a quiet core (taskset -c N) for numbers worth comparing. The data folder is made under
+// TMPDIR: saved data and the analytics log are synced to disk as they are written, so on a busy
+// disk those waits are part of the frames; TMPDIR=/dev/shm leaves them out (bench/README.md).
 
 #include <benchmark/benchmark.h>
 

@@ -3,22 +3,36 @@
 //
 //   BM_EngineStep   the physics module's step (sync, forces, Bullet step, write-back, callbacks)
 //   BM_RawBulletStep the same world built directly with Bullet, stepped alone
-//   BM_EngineOverRaw both, alternately; the counter `engine_over_raw` is engine time / raw time,
-//                    so 1.3 means the bridge adds 30 % on top of Bullet's own work.
+//   BM_EngineOverRaw both, alternately; the counter `engine_over_raw` is engine time / raw time
+//                    (CPU time of the thread), so 1.3 means the bridge adds 30 % on top of
+//                    Bullet's own work.
 // The ragdolls are thrown up again every 50 steps so that they never fall asleep.
 //
-// The raw world is set up as the engine sets up its own, so that the ratio compares the same
-// work: friction 0.6 and restitution 0 on every object, combined as their average; static boxes
-// as plain collision objects; the engine's collision groups and masks; damping from the
-// Rigidbody defaults (no drag, angular drag 0.05); the same solver iterations; motion states not
-// synchronised by Bullet.
+// The raw world is set up as the engine sets up its own (BulletWorld, BodyBuilder), so that the
+// ratio compares the same work:
+//   materials    friction 0.6 and restitution 0 on every object (the Collider defaults), combined
+//                as their average; no rolling or spinning friction
+//   objects      static boxes as plain collision objects with the engine's margins; kinematic
+//                platforms that never sleep; capsule bodies of mass 1 with their own inertia
+//   filtering    the engine's collision groups and masks; a fast body's CCD sweeps and predicted
+//                contacts meet only static and kinematic things (BulletWorld's filter)
+//   contacts     a fixed contact breaking distance of c_contactDistance for every pair (not
+//                Bullet's shape-relative one); Bullet's default contact processing threshold
+//   damping      the Rigidbody defaults (no drag, angular drag 0.05) by the engine's formula
+//   solver       the same iterations, Bullet's default split impulse; joints without their own
+//                iteration count (the Joint default), the cone-twist frames and limits the
+//                engine builds for a CharacterJoint with default axes
+//   CCD          motion threshold half the radius, swept sphere the radius (ContinuousDynamic)
+//   sleeping     Bullet's default thresholds (0.8 m/s, 1 rad/s, the Rigidbody defaults) and delay
+//   broadphase   Bullet's dynamic AABB tree; motion states not synchronised by Bullet
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +44,7 @@
 
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -157,8 +172,14 @@ private:
 
 class RawLevel {
 public:
-    RawLevel() : m_dispatcher(&m_config), m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_config) {
+    RawLevel()
+        : m_dispatcher(&m_config),
+          m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_config),
+          m_filter(m_world) {
         UseAverageMaterialCombination();
+        gContactBreakingThreshold = c_contactDistance;
+        m_dispatcher.setDispatcherFlags(m_dispatcher.getDispatcherFlags() &
+                                        ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
         m_world.getPairCache()->setOverlapFilterCallback(&m_filter);
         m_world.setGravity(btVector3(0, -9.81f, 0));
         m_world.getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
@@ -199,12 +220,16 @@ public:
                 bones.push_back(rb);
                 if (b.parent >= 0) {
                     Vec3 a = JointAnchorWorld(i);
-                    btTransform world(btQuaternion::getIdentity(), btVector3(a.x, a.y, a.z) + offset);
+                    // The engine's joint frame for the default axes: X the twist axis (1, 0, 0),
+                    // Z the swing axis (0, 1, 0), Y = Z × X.
+                    btMatrix3x3 basis(1, 0, 0, 0, 0, 1, 0, -1, 0);
+                    btTransform world(basis, btVector3(a.x, a.y, a.z) + offset);
                     btRigidBody* parent = bones[static_cast<size_t>(b.parent)];
                     auto* c =
                         new btConeTwistConstraint(*rb, *parent, rb->getWorldTransform().inverse() * world,
                                                   parent->getWorldTransform().inverse() * world);
-                    c->setLimit(45 * SIMD_RADS_PER_DEG, 45 * SIMD_RADS_PER_DEG, 30 * SIMD_RADS_PER_DEG, 0.9f);
+                    c->setLimit(45 * math::c_deg2Rad, 45 * math::c_deg2Rad, 30 * math::c_deg2Rad, 0.9f, 0.3f,
+                                1.0f);
                     m_world.addConstraint(c, true);
                     m_constraints.emplace_back(c);
                 }
@@ -252,28 +277,64 @@ private:
             group = c_groupKinematic;
         } else {
             // The engine's damping for no drag and an angular drag of 0.05 per second.
-            const double dt = 0.02;
-            rb->setDamping(0, btScalar(1.0 - std::pow(1.0 - 0.05 * dt, 1.0 / dt)));
+            const float dt = Time::c_fixedDeltaTime;
+            const float keep = 1.0f - 0.05f * dt;
+            rb->setDamping(0, btScalar(1.0 - std::pow(static_cast<double>(keep), 1.0 / dt)));
         }
         m_world.addRigidBody(rb, group, CollisionMaskFor(group));
         m_owned.emplace_back(rb);
         return rb;
     }
 
-    // The groups and masks, as the engine's filter checks them first.
-    struct GroupFilter final : btOverlapFilterCallback {
-        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) &&
-                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+    /// Bullet's world with a flag that is up while CCD sweeps run, as the engine's.
+    class SweepingWorld final : public btDiscreteDynamicsWorld {
+    public:
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        bool sweeping() const { return m_sweeping; }
+
+    protected:
+        void createPredictiveContacts(btScalar timeStep) override {
+            m_sweeping = true;
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            m_sweeping = false;
         }
+        void integrateTransforms(btScalar timeStep) override {
+            m_sweeping = true;
+            btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+            m_sweeping = false;
+        }
+
+    private:
+        bool m_sweeping = false;
     };
 
-    GroupFilter m_filter;
+    /// The groups and masks, and sweeps that look only at what does not move by itself, as the
+    /// engine's filter checks them (every object here is on layer 0 and has one shape).
+    class Filter final : public btOverlapFilterCallback {
+    public:
+        explicit Filter(const SweepingWorld& world) : m_world(world) {}
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            auto movesByItself = [](const btCollisionObject* o) {
+                return btRigidBody::upcast(o) && !o->isStaticOrKinematicObject();
+            };
+            return !(m_world.sweeping() && movesByItself(o0) && movesByItself(o1));
+        }
+
+    private:
+        const SweepingWorld& m_world;
+    };
+
     btDefaultCollisionConfiguration m_config;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_world;
+    SweepingWorld m_world;
+    Filter m_filter;
     std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
     std::vector<std::unique_ptr<btRigidBody>> m_owned;
     std::vector<std::unique_ptr<btCollisionObject>> m_statics;
@@ -281,6 +342,12 @@ private:
     std::vector<btRigidBody*> m_platforms, m_bodies;
     int m_step = 0;
 };
+
+int64_t ThreadCpuNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 void BM_EngineStep(benchmark::State& state) {
     EngineLevel level;
@@ -307,20 +374,20 @@ void BM_EngineOverRaw(benchmark::State& state) {
         engine.Step();
         raw.Step();
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration engineTime{}, rawTime{};
+    // The thread's own CPU time, so that the time others' processes take the core away during
+    // a step counts for neither side.
+    int64_t engineTime = 0, rawTime = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        int64_t t0 = ThreadCpuNanoseconds();
         engine.Step();
-        auto t1 = Clock::now();
+        int64_t t1 = ThreadCpuNanoseconds();
         raw.Step();
-        auto t2 = Clock::now();
+        int64_t t2 = ThreadCpuNanoseconds();
         engineTime += t1 - t0;
         rawTime += t2 - t1;
     }
     state.counters["engine_over_raw"] =
-        rawTime.count() > 0 ? static_cast<double>(engineTime.count()) / static_cast<double>(rawTime.count())
-                            : 0.0;
+        rawTime > 0 ? static_cast<double>(engineTime) / static_cast<double>(rawTime) : 0.0;
 }
 BENCHMARK(BM_EngineOverRaw);
 

@@ -14,6 +14,7 @@
 // Delayed calls (`Invoke`) and timed routines (`StartRoutine`) belong to the component: they
 // end with it. Routines also end when the object is deactivated.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,23 +70,40 @@ public:
             return dynamic_cast<T*>(this);
     }
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The per-frame and contact hooks below do nothing here and remember that
+    // this component's class does not have them, so the loop and the contact dispatch pass it by
+    // from then on; an override replaces them and never calls them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { m_lacksHooks |= c_hookFixedUpdate; }
+    virtual void Update() { m_lacksHooks |= c_hookUpdate; }
+    virtual void LateUpdate() { m_lacksHooks |= c_hookLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
     // Contact hooks, delivered after each physics step.
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) { m_lacksHooks |= c_hookCollisionEnter; }
+    virtual void OnCollisionStay(const Collision&) { m_lacksHooks |= c_hookCollisionStay; }
+    virtual void OnCollisionExit(const Collision&) { m_lacksHooks |= c_hookCollisionExit; }
+    virtual void OnTriggerEnter(Collider&) { m_lacksHooks |= c_hookTriggerEnter; }
+    virtual void OnTriggerStay(Collider&) { m_lacksHooks |= c_hookTriggerStay; }
+    virtual void OnTriggerExit(Collider&) { m_lacksHooks |= c_hookTriggerExit; }
+
+    /// Bits of the hooks above that this component is known not to have.
+    enum Hook : uint16_t {
+        c_hookFixedUpdate = 1 << 0,
+        c_hookUpdate = 1 << 1,
+        c_hookLateUpdate = 1 << 2,
+        c_hookCollisionEnter = 1 << 3,
+        c_hookCollisionStay = 1 << 4,
+        c_hookCollisionExit = 1 << 5,
+        c_hookTriggerEnter = 1 << 6,
+        c_hookTriggerStay = 1 << 7,
+        c_hookTriggerExit = 1 << 8,
+    };
+    /// False once the hook was called and turned out to be the empty one of this base class.
+    bool MayHave(Hook hook) const { return !(m_lacksHooks & hook); }
 
     // Delayed calls, in game seconds. `name` lets CancelInvoke/IsInvoking pick them out.
     void Invoke(std::string name, std::function<void()> call, float delaySeconds);
@@ -124,6 +142,7 @@ private:
     bool m_destroyed = false;
     const std::string* m_typeName = nullptr;
     mutable uint32_t m_classId = 0;  // ComponentTypes number of the concrete class, 0: not yet
+    uint16_t m_lacksHooks = 0;       // Hook bits
 };
 
 }  // namespace vx

@@ -1,12 +1,21 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Assert.h"
 #include "engine/Component.h"
 #include "engine/World.h"
 
 namespace vx {
+
+namespace {
+std::atomic<uint64_t> s_reparents{0};
+}  // namespace
+
+uint64_t GameObject::reparentCount() {
+    return s_reparents.load(std::memory_order_relaxed);
+}
 
 GameObject::GameObject(World& world, std::string name)
     : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
@@ -17,13 +26,11 @@ GameObject::~GameObject() {
     m_components.clear();
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (m_activeInHierarchy < 0) {
-        // The parent's state is worked out (and kept) first, so that nothing below a stale
-        // object keeps a state of its own.
-        const bool parentActive = !m_parent || m_parent->activeInHierarchy();
-        m_activeInHierarchy = parentActive && m_activeSelf ? 1 : 0;
-    }
+bool GameObject::WorkOutActive() const {
+    // The parent's state is worked out (and kept) first, so that nothing below a stale object
+    // keeps a state of its own.
+    const bool parentActive = !m_parent || m_parent->activeInHierarchy();
+    m_activeInHierarchy = parentActive && m_activeSelf ? 1 : 0;
     return m_activeInHierarchy == 1;
 }
 
@@ -87,6 +94,7 @@ void GameObject::Reparent(GameObject* newParent) {
         self = m_world->ReleaseRoot(*this);
     }
     m_parent = newParent;
+    s_reparents.fetch_add(1, std::memory_order_relaxed);
     m_transform.WorldChanged();
     ActiveChanged();
     if (newParent) {

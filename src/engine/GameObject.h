@@ -33,7 +33,9 @@ public:
     void SetLayer(int layer) { m_layer = layer; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return m_activeInHierarchy >= 0 ? m_activeInHierarchy == 1 : WorkOutActive();
+    }
     /// Activating calls Awake (first time), OnEnable and queues Start for the components of
     /// every object below that becomes active; deactivating calls OnDisable and ends routines.
     void SetActive(bool active);
@@ -45,6 +47,9 @@ public:
     /// The path of names from the root, separated by '/'.
     std::string Path() const;
     GameObject* parentObject() const { return m_parent; }
+    /// Counts the objects given a new parent in this process; a reader that keeps the last
+    /// count seen knows whether any ancestor chain may have changed since.
+    static uint64_t reparentCount();
     const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
     bool IsDestroyed() const { return m_destroyed; }
     /// Kept when a scene is loaded (roots only; the object is made a root).
@@ -71,7 +76,8 @@ public:
         for (Transform* t : m_transform.DepthFirst()) {
             GameObject& go = t->gameObject();
             if (!includeInactive && !go.activeInHierarchy()) continue;
-            for (T* c : go.GetComponents<T>()) out.push_back(c);
+            for (T* c : go.GetComponents<T>())
+                out.push_back(c);
         }
         return out;
     }
@@ -92,6 +98,8 @@ private:
     void Reparent(GameObject* newParent);
     /// The active-in-hierarchy state of this object and everything below is stale.
     void ActiveChanged();
+    /// Works out and keeps the active-in-hierarchy state.
+    bool WorkOutActive() const;
 
     World* m_world;
     std::string m_name;

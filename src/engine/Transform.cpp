@@ -52,9 +52,16 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    const glm::mat4& m = localToWorldMatrix();
-    float det = glm::determinant(m);
-    if (std::isfinite(det) && std::abs(det) > 1e-30f) return Vec3(glm::inverse(m) * Vec4(world, 1.0f));
+    if (!(m_kept & c_inverseKept)) {
+        const glm::mat4& m = localToWorldMatrix();
+        float det = glm::determinant(m);
+        if (std::isfinite(det) && std::abs(det) > 1e-30f) {
+            m_inverseMatrix = glm::inverse(m);
+            m_kept |= c_invertible;
+        }
+        m_kept |= c_inverseKept;
+    }
+    if (m_kept & c_invertible) return Vec3(m_inverseMatrix * Vec4(world, 1.0f));
     // A zero scale flattens space: undo what can be undone and leave the flattened axes at 0.
     Vec3 s = lossyScale();
     Vec3 d = glm::inverse(rotation()) * (world - position());
@@ -88,8 +95,12 @@ void Transform::SetRotation(const Quat& worldRotation) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {
-    SetPosition(worldPosition);
-    SetRotation(worldRotation);
+    // As SetPosition then SetRotation (both local values come from the parent alone), with one
+    // change passed down.
+    Transform* p = parent();
+    m_localPosition = p ? p->InverseTransformPoint(worldPosition) : worldPosition;
+    m_localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
+    WorldChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

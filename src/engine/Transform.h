@@ -84,7 +84,14 @@ public:
 
 private:
     friend class GameObject;
-    enum : uint8_t { c_matrixKept = 1, c_positionKept = 2, c_rotationKept = 4, c_scaleKept = 8 };
+    enum : uint8_t {
+        c_matrixKept = 1,
+        c_positionKept = 2,
+        c_rotationKept = 4,
+        c_scaleKept = 8,
+        c_inverseKept = 16,  // m_inverseMatrix and c_invertible are current
+        c_invertible = 32,   // the matrix has an inverse (in m_inverseMatrix)
+    };
     /// The world values of this transform and everything below are stale.
     void WorldChanged();
 
@@ -97,6 +104,7 @@ private:
     // current below it.
     mutable uint8_t m_kept = 0;
     mutable glm::mat4 m_worldMatrix{1.0f};
+    mutable glm::mat4 m_inverseMatrix{1.0f};
     mutable Vec3 m_worldPosition{0.0f};
     mutable Quat m_worldRotation = math::Identity();
     mutable Vec3 m_worldScale{1.0f};

@@ -147,14 +147,13 @@ void World::Destroy(Component* component) {
     m_pendingComponentDestroy.push_back(component);
 }
 
-void World::DestroyComponentNow(Component& c, bool objectGoing) {
+void World::DestroyComponentNow(Component& c) {
     CallDisable(c);
     StopRoutines(c);
     if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.m_destroyed = true;
     for (auto* l : m_listeners)
         l->OnComponentDestroyed(c);
-    (void)objectGoing;
 }
 
 void World::DestroyNow(GameObject* object) {
@@ -167,7 +166,7 @@ void World::DestroyNow(GameObject* object) {
         for (size_t i = 0; i < go.m_components.size(); ++i) {
             Component& c = *go.m_components[i];
             if (!going.insert(&c).second) continue;
-            DestroyComponentNow(c, true);
+            DestroyComponentNow(c);
         }
     }
     // Hooks above may have added components; they go too, without hooks of their own.
@@ -176,6 +175,7 @@ void World::DestroyNow(GameObject* object) {
             going.insert(c.get());
     for (Component*& c : m_components)
         if (c && going.count(c)) c = nullptr;
+    ForgetInHookLists([&](const Component* c) { return going.count(c) > 0; });
     ComponentsChanged();
     CompactComponents();
     std::erase_if(m_pendingStart, [](const Ref<Component>& r) { return !r || r->m_destroyed; });
@@ -206,9 +206,10 @@ void World::FlushDestroyed() {
         for (auto& ref : components) {
             Component* c = ref.Get();
             if (!c) continue;
-            DestroyComponentNow(*c, false);
+            DestroyComponentNow(*c);
             GameObject& go = c->gameObject();
             std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            ForgetInHookLists([c](const Component* other) { return other == c; });
             ComponentsChanged();
             CompactComponents();
             auto it = std::find_if(go.m_components.begin(), go.m_components.end(),
@@ -330,14 +331,47 @@ void World::ForEachActive(const std::function<void(Component&)>& fn) {
     CompactComponents();
 }
 
+void World::RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)()) {
+    HookList& list = m_hookLists[slot];
+    if (list.generation != m_componentsGeneration || list.stale) {
+        if (list.walking > 0) {
+            // Called again from inside its own walk, with the list out of date: the plain walk.
+            ForEachActive([fn](Component& c) { (c.*fn)(); });
+            return;
+        }
+        list.entries.clear();
+        for (Component* c : m_components)
+            if (c && c->MayHave(hook)) list.entries.push_back(c);
+        list.generation = m_componentsGeneration;
+        list.stale = false;
+    }
+    // Components added during the walk are not in the list yet; as in ForEachActive they wait
+    // for the next call. Destroyed ones leave a null slot behind.
+    const size_t n = list.entries.size();
+    ++m_walking;
+    ++list.walking;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list.entries[i];
+        if (!c || !c->m_started || !c->m_enableCalled || c->m_destroyed ||
+            !c->gameObject().activeInHierarchy())
+            continue;
+        Guarded(*c, "update", [&] { (c->*fn)(); });
+        // (The slot is null if the call destroyed the component.)
+        if (list.entries[i] && !list.entries[i]->MayHave(hook)) list.stale = true;
+    }
+    --list.walking;
+    --m_walking;
+    CompactComponents();
+}
+
 void World::FixedUpdate() {
-    ForEachActive([](Component& c) { c.FixedUpdate(); });
+    RunHook(c_slotFixedUpdate, Component::c_hookFixedUpdate, &Component::FixedUpdate);
 }
 void World::Update() {
-    ForEachActive([](Component& c) { c.Update(); });
+    RunHook(c_slotUpdate, Component::c_hookUpdate, &Component::Update);
 }
 void World::LateUpdate() {
-    ForEachActive([](Component& c) { c.LateUpdate(); });
+    RunHook(c_slotLateUpdate, Component::c_hookLateUpdate, &Component::LateUpdate);
 }
 
 uint64_t World::AddInvocation(Invocation inv) {

@@ -155,8 +155,27 @@ private:
     /// The component list changed: every type list is worked out again when next asked for.
     void ComponentsChanged() { ++m_componentsGeneration; }
 
+    // The components that may have one of the per-frame hooks, in creation order: those whose
+    // hook turned out to be the base class's empty one are left out. Worked out again when a
+    // component comes or goes or one more turns out to lack the hook.
+    struct HookList {
+        uint64_t generation = 0;
+        bool stale = true;
+        int walking = 0;
+        std::vector<Component*> entries;
+    };
+    enum HookSlot { c_slotFixedUpdate, c_slotUpdate, c_slotLateUpdate, c_hookSlots };
+    void RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)());
+    /// Components about to be deleted leave the hook lists (a walk in progress skips the slot).
+    template <class Going>
+    void ForgetInHookLists(Going&& going) {
+        for (HookList& list : m_hookLists)
+            for (Component*& c : list.entries)
+                if (c && going(c)) c = nullptr;
+    }
+
     void DestroyNow(GameObject* object);
-    void DestroyComponentNow(Component& c, bool objectGoing);
+    void DestroyComponentNow(Component& c);
     void CallDisable(Component& c);
     void CompactComponents();
 
@@ -178,6 +197,7 @@ private:
     int m_walking = 0;
     uint64_t m_componentsGeneration = 1;
     mutable std::vector<TypeList> m_byType;  // by TypeSlot
+    HookList m_hookLists[c_hookSlots];
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<GameObject>> m_pendingDestroy;
     std::vector<Ref<Component>> m_pendingComponentDestroy;

@@ -98,7 +98,16 @@ BuiltShape BuildShape(const Collider& c) {
 }  // namespace
 
 btTransform BodyBuilder::BodyTransformFor(const BodyEntry& be, const Vec3& position, const Quat& rotation) {
-    return btTransform(ToBt(rotation), ToBt(position + rotation * be.com));
+    btTransform pose(ToBt(rotation), ToBt(position + rotation * be.com));
+    if (be.principalAxes) pose.setBasis(pose.getBasis() * be.principal);
+    return pose;
+}
+
+Quat BodyBuilder::ObjectRotationFor(const BodyEntry& be, const btTransform& pose) {
+    if (!be.principalAxes) return FromBt(pose.getRotation());
+    btQuaternion q;
+    (pose.getBasis() * be.principal.transpose()).getRotation(q);
+    return FromBt(q);
 }
 
 void BodyBuilder::RebuildBody(BodyEntry& be) {
@@ -166,21 +175,24 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
 
     btCollisionShape* shape = nullptr;
     btVector3 unitInertia(0.1f, 0.1f, 0.1f);
+    be.principalAxes = false;
+    be.principal = btMatrix3x3::getIdentity();
     if (be.solids.size() == 1 && &be.solids[0]->collider->gameObject() == &rb.gameObject()) {
         shape = be.solids[0]->shape.get();
         be.solids[0]->childIndex = 0;
         shape->calculateLocalInertia(1, unitInertia);
     } else {
-        be.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(be.solids.size()));
+        // The children's poses in the object's rotated frame about the centre of mass, and the
+        // inertia tensor of the whole for a unit mass: each child's own, turned into that frame and
+        // moved to the centre of mass (parallel axes), shared out by volume.
+        std::vector<btTransform> locals;
         btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
         for (size_t i = 0; i < be.solids.size(); ++i) {
             ColliderEntry* ce = be.solids[i];
             Quat localRot = qInv * ce->collider->transform().rotation();
             Vec3 localPos = qInv * (centers[i] - pb);
             btTransform local(ToBt(localRot), ToBt(localPos));
-            be.compound->addChildShape(local, ce->shape.get());
-            ce->childIndex = static_cast<int>(i);
-            // Inertia of each child for its share of a unit mass, moved to the centre of mass.
+            locals.push_back(local);
             float m = volume > 0 ? ce->volume / volume : 1.0f / static_cast<float>(be.solids.size());
             btVector3 ci;
             ce->shape->calculateLocalInertia(m, ci);
@@ -196,7 +208,30 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
                 for (int b = 0; b < 3; ++b)
                     sum[a][b] += rotated[a][b] + shift[a][b] * m;
         }
-        if (!be.solids.empty()) unitInertia = btVector3(sum[0][0], sum[1][1], sum[2][2]);
+        if (!be.solids.empty()) {
+            // Bullet keeps a diagonal inertia in the body's own axes. When the tensor has products
+            // of inertia (children placed off the object's axes, or turned), those axes are its
+            // principal axes, and the children are placed in them; otherwise the object's axes
+            // are already principal and the diagonal is the whole tensor.
+            btScalar largest = std::max({std::abs(sum[0][0]), std::abs(sum[1][1]), std::abs(sum[2][2])});
+            btScalar products = std::max({std::abs(sum[0][1]), std::abs(sum[0][2]), std::abs(sum[1][2])});
+            if (products > largest * btScalar(1e-5)) {
+                btMatrix3x3 axes = btMatrix3x3::getIdentity();
+                btMatrix3x3 diagonal = sum;
+                diagonal.diagonalize(axes, btScalar(1e-9), 32);  // sum = axes * diagonal * axesᵀ
+                be.principalAxes = true;
+                be.principal = axes;
+                unitInertia = btVector3(diagonal[0][0], diagonal[1][1], diagonal[2][2]);
+            } else {
+                unitInertia = btVector3(sum[0][0], sum[1][1], sum[2][2]);
+            }
+        }
+        be.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(be.solids.size()));
+        const btTransform toBody(be.principal.transpose());
+        for (size_t i = 0; i < be.solids.size(); ++i) {
+            be.compound->addChildShape(be.principalAxes ? toBody * locals[i] : locals[i], be.solids[i]->shape.get());
+            be.solids[i]->childIndex = static_cast<int>(i);
+        }
         shape = be.compound.get();
     }
     be.unitInertia = unitInertia;
@@ -238,6 +273,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
         Vec3 wc = ce->collider->transform().TransformPoint(ce->collider->center());
         ce->localInBody =
             btTransform(ToBt(qInv * ce->collider->transform().rotation()), ToBt(qInv * (wc - pb)));
+        if (be.principalAxes) ce->localInBody = btTransform(be.principal.transpose()) * ce->localInBody;
         ce->object = std::make_unique<btCollisionObject>();
         ce->object->setCollisionShape(ce->shape.get());
         ce->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -262,6 +298,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
 
     be.writtenPosition = t.position();
     be.writtenRotation = t.rotation();
+    be.writtenVersion = t.worldVersion();
     rb.m_prevPosition = rb.m_curPosition = be.writtenPosition;
     rb.m_prevRotation = rb.m_curRotation = be.writtenRotation;
     be.needsRebuild = false;
@@ -333,6 +370,7 @@ void BodyBuilder::BuildStatic(ColliderEntry& ce) {
     Transform& t = c.transform();
     ce.placedPosition = t.position();
     ce.placedRotation = t.rotation();
+    ce.placedVersion = t.worldVersion();
     ce.object->setWorldTransform(btTransform(ToBt(ce.placedRotation), ToBt(t.TransformPoint(c.center()))));
     int group = c.isTrigger() ? c_groupStaticTrigger : c_groupStatic;
     m_world.world().addCollisionObject(ce.object.get(), group, CollisionMaskFor(group));

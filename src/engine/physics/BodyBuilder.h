@@ -5,7 +5,9 @@
 //
 // Mass: a body's colliders share its mass by volume; the centre of mass is their
 // volume-weighted centre. A body whose only collider sits on its own object uses that shape
-// directly; any other gets a compound with the shapes placed about the centre of mass.
+// directly; any other gets a compound with the shapes placed about the centre of mass. Inertia:
+// the full tensor of the shapes; a compound whose tensor is not diagonal in its object's axes
+// turns in Bullet in the tensor's principal axes (the object's pose is turned back on write-back).
 
 #include <btBulletDynamicsCommon.h>
 
@@ -33,8 +35,11 @@ public:
     /// Moves the triggers that ride on a body to its pose.
     void PlaceTriggers(BodyEntry& be);
 
-    /// The Bullet pose of a body whose object stands at `position`, `rotation`.
+    /// The Bullet pose of a body whose object stands at `position`, `rotation`: at its centre of
+    /// mass, turned into its principal axes if it has its own.
     static btTransform BodyTransformFor(const BodyEntry& be, const Vec3& position, const Quat& rotation);
+    /// The object rotation behind a Bullet body's pose (the inverse of BodyTransformFor's turn).
+    static Quat ObjectRotationFor(const BodyEntry& be, const btTransform& pose);
 
     /// True once after a Bullet body was created since the last call: the ignored pairs are to
     /// be applied again.

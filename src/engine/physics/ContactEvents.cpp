@@ -48,13 +48,14 @@ void CallGuarded(Component& c, const char* hook, Fn&& fn) {
     }
 }
 
-/// The objects whose components hear about a collider: its own and its body's, if different.
-std::vector<Ref<Component>> Receivers(const ColliderEntry* ce, Collider& collider) {
+/// The components that hear about a collider: those on its own object and its body's, if
+/// different, less those known to lack the hook.
+std::vector<Ref<Component>> Receivers(const ColliderEntry* ce, Collider& collider, Component::Hook hook) {
     std::vector<Ref<Component>> out;
-    auto add = [&out](GameObject& go) {
+    auto add = [&out, hook](GameObject& go) {
         if (!go.activeInHierarchy() || go.IsDestroyed()) return;
         for (auto& c : go.components())
-            out.emplace_back(c.get());
+            if (c->MayHave(hook)) out.emplace_back(c.get());
     };
     add(collider.gameObject());
     if (ce && ce->body && &ce->body->rb->gameObject() != &collider.gameObject())
@@ -110,6 +111,18 @@ struct Side {
     const ColliderEntry* entry;
     Rigidbody* body() const { return entry && entry->body ? entry->body->rb : nullptr; }
 };
+
+Component::Hook HookOf(Phase phase, bool trigger) {
+    switch (phase) {
+        case Phase::Exit:
+            return trigger ? Component::c_hookTriggerExit : Component::c_hookCollisionExit;
+        case Phase::Enter:
+            return trigger ? Component::c_hookTriggerEnter : Component::c_hookCollisionEnter;
+        case Phase::Stay:
+            break;
+    }
+    return trigger ? Component::c_hookTriggerStay : Component::c_hookCollisionStay;
+}
 
 Vec3 PointVelocity(const Rigidbody* rb, const Vec3& point) {
     return rb ? rb->GetPointVelocity(point) : Vec3(0.0f);
@@ -225,7 +238,8 @@ void ContactEvents::GatherAndDispatch() {
             const Side& self = side == 0 ? sa : sb;
             const Side& other = side == 0 ? sb : sa;
             if (!self.collider || !other.collider) continue;
-            std::vector<Ref<Component>> receivers = Receivers(self.entry, *self.collider);
+            const Component::Hook hook = HookOf(e.phase, e.state.trigger);
+            std::vector<Ref<Component>> receivers = Receivers(self.entry, *self.collider, hook);
             if (receivers.empty()) continue;
             if (e.state.trigger) {
                 for (Ref<Component>& r : receivers) {
@@ -284,7 +298,8 @@ void ContactEvents::DeliverDeferredExits() {
             for (int side = 0; side < 2; ++side) {
                 const Side& self = side == 0 ? sa : sb;
                 const Side& other = side == 0 ? sb : sa;
-                for (Ref<Component>& r : Receivers(self.entry, *self.collider)) {
+                for (Ref<Component>& r :
+                     Receivers(self.entry, *self.collider, HookOf(Phase::Exit, st.trigger))) {
                     Component* c = r.Get();
                     if (!c || !c->isActiveAndEnabled()) continue;
                     if (st.trigger) {

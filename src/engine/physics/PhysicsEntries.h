@@ -19,6 +19,9 @@ class Joint;
 class Rigidbody;
 struct BodyEntry;
 
+/// A transform version that no transform has: the pose is yet to be compared.
+inline constexpr uint64_t c_noVersion = ~uint64_t{0};
+
 /// Which record a Bullet collision object's user pointer refers to.
 enum class NativeKind : int { None = 0, Body = 1, Collider = 2 };
 
@@ -33,6 +36,7 @@ struct ColliderEntry {
     btTransform localInBody = btTransform::getIdentity();  // triggers on a body: pose in its frame
     Vec3 placedPosition{0.0f};  // static: the object pose the collider was placed at
     Quat placedRotation = math::Identity();
+    uint64_t placedVersion = c_noVersion;  // static: the transform's worldVersion() then
     float volume = 0;
     float minHalfExtent = 0;
     bool built = false;
@@ -47,9 +51,14 @@ struct BodyEntry {
     std::vector<ColliderEntry*> solids, triggers;
     Vec3 com{0.0f};                           // centre of mass in the object's rotated frame, metres
     btVector3 unitInertia{0.1f, 0.1f, 0.1f};  // local inertia of the shape for mass 1
+    // A compound whose inertia tensor is not diagonal in the object's axes turns in Bullet in its
+    // principal axes: the Bullet body's basis is the object's times `principal`.
+    bool principalAxes = false;
+    btMatrix3x3 principal = btMatrix3x3::getIdentity();
     float minHalfExtent = 0.5f;
     Vec3 writtenPosition{0.0f};  // the object pose after the last write-back or build
     Quat writtenRotation = math::Identity();
+    uint64_t writtenVersion = c_noVersion;  // the transform's worldVersion() then
     btTransform preStep = btTransform::getIdentity();
     bool inWorld = false;
     bool needsRebuild = true;

@@ -97,21 +97,21 @@ void PhysicsSync::Sync() {
     if (!m_world.exists()) m_world.Create();
     m_world.world().getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
 
-    // Re-parenting is noticed by comparing each ancestor chain with the one last seen.
-    if (!m_scene.attachDirty()) {
+    // Re-parenting is noticed by comparing each ancestor chain with the one last seen, when any
+    // object has been re-parented since the last look.
+    const uint64_t reparents = GameObject::reparentCount();
+    if (!m_scene.attachDirty() && reparents != m_seenReparents) {
+        bool moved = false;
         for (auto& [id, ce] : m_scene.colliders())
             if (!ChainMatches(ce.collider->gameObject(), ce.chain)) {
-                m_scene.SetAttachDirty(true);
+                moved = true;
                 break;
             }
-    }
-    if (!m_scene.attachDirty()) {
         for (auto& [id, be] : m_scene.bodies())
-            if (!ChainMatches(be.rb->gameObject(), be.chain)) {
-                m_scene.SetAttachDirty(true);
-                break;
-            }
+            if (!moved && !ChainMatches(be.rb->gameObject(), be.chain)) moved = true;
+        if (moved) m_scene.SetAttachDirty(true);
     }
+    m_seenReparents = reparents;
     if (m_scene.attachDirty()) Reattach();
     if (m_scene.orderDirty()) RebuildOrder();
 
@@ -181,10 +181,13 @@ void PhysicsSync::ApplySleepDelays() {
 }
 
 void PhysicsSync::SyncPoses() {
-    // Transforms moved by game code since the last write-back: teleport, velocity kept.
+    // Transforms moved by game code since the last write-back: teleport, velocity kept. Only
+    // those whose world version changed since are looked at.
     for (BodyEntry* be : m_order) {
         if (!be->inWorld) continue;
         Transform& t = be->rb->transform();
+        if (t.worldVersion() == be->writtenVersion) continue;
+        be->writtenVersion = t.worldVersion();
         Vec3 p = t.position();
         Quat q = t.rotation();
         if (p == be->writtenPosition && q == be->writtenRotation) continue;
@@ -202,6 +205,8 @@ void PhysicsSync::SyncPoses() {
     for (auto& [id, ce] : m_scene.colliders()) {
         if (ce.body || !ce.object) continue;
         Transform& t = ce.collider->transform();
+        if (t.worldVersion() == ce.placedVersion) continue;
+        ce.placedVersion = t.worldVersion();
         Vec3 p = t.position();
         Quat q = t.rotation();
         if (p == ce.placedPosition && q == ce.placedRotation) continue;
@@ -276,7 +281,7 @@ void PhysicsSync::WriteBack() {
         // Frozen coordinates keep the object's own values, so that the round trip through
         // Bullet's matrices cannot make them creep.
         bool rotationFrozen = HasFlag(c, RigidbodyConstraints::FreezeRotation);
-        Quat q = rotationFrozen ? be->writtenRotation : FromBt(pose.getRotation());
+        Quat q = rotationFrozen ? be->writtenRotation : BodyBuilder::ObjectRotationFor(*be, pose);
         Vec3 p = FromBt(pose.getOrigin()) - q * be->com;
         if (!be->kinematic && (rotationFrozen || be->com == Vec3(0.0f))) {
             for (int i = 0; i < 3; ++i)
@@ -289,6 +294,7 @@ void PhysicsSync::WriteBack() {
         Rigidbody& rb = *be->rb;
         be->writtenPosition = rb.transform().position();
         be->writtenRotation = rb.transform().rotation();
+        be->writtenVersion = rb.transform().worldVersion();
         rb.m_prevPosition = rb.m_curPosition;
         rb.m_prevRotation = rb.m_curRotation;
         rb.m_curPosition = be->writtenPosition;

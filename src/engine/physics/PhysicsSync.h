@@ -2,11 +2,13 @@
 // Keeps Bullet and the world's transforms in step, in both directions:
 //   requests in   before a step: bodies, colliders and joints that came, went or changed are
 //                 built again; bodies and static colliders that game code moved since the last
-//                 write-back are teleported (velocity kept); the step's forces, impulses,
+//                 write-back (their transform's world version changed, and so did the pose)
+//                 are teleported (velocity kept); the step's forces, impulses,
 //                 kinematic moves and sleep requests are applied;
 //   poses out     after the step: frozen coordinates are put back exactly and the bodies' poses
 //                 are written to their transforms, parents before children.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/PhysicsEntries.h"
@@ -45,6 +47,7 @@ private:
     PhysicsScene& m_scene;
     BodyBuilder& m_builder;
     std::vector<BodyEntry*> m_order;
+    uint64_t m_seenReparents = ~uint64_t{0};  // GameObject::reparentCount() at the last Sync
 };
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -71,7 +72,7 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file, std::str
     std::shared_ptr<Font> font(new Font());
     font->m_impl = std::move(impl);
     font->m_name = file.stem().string();
-    font->m_atlas = std::make_shared<UiTexture>(c_atlasSize, c_atlasSize);
+    font->m_atlas = std::make_shared<UiTexture>(c_firstAtlasSize, c_firstAtlasSize);
     font->m_atlas->SetLabel("glyph atlas of " + font->m_name);
     return font;
 }
@@ -150,6 +151,11 @@ void Font::BeginFrame() {
     m_glyphs.clear();
     m_shelfX = m_shelfY = 1;
     m_shelfHeight = 0;
+    const int size = m_atlas->width();
+    if (size < c_largestAtlasSize) {
+        m_atlas->Resize(std::min(2 * size, c_largestAtlasSize), std::min(2 * size, c_largestAtlasSize));
+        return;
+    }
     std::fill(m_atlas->mutablePixels().begin(), m_atlas->mutablePixels().end(), 0);
     m_atlas->Touch();
 }
@@ -170,13 +176,14 @@ const Font::Glyph* Font::GetGlyph(uint32_t codepoint, int pixelSize) {
     glyph.left = static_cast<float>(x0);
     glyph.bottom = static_cast<float>(-y1);
     if (glyph.width > 0 && glyph.height > 0) {
-        if (m_shelfX + glyph.width + 1 > c_atlasSize) {
+        const int size = m_atlas->width();  // square
+        if (m_shelfX + glyph.width + 1 > size) {
             m_shelfX = 1;
             m_shelfY += m_shelfHeight + 1;
             m_shelfHeight = 0;
         }
-        if (m_shelfY + glyph.height + 1 > c_atlasSize || glyph.width + 2 > c_atlasSize) {
-            if (!m_full)
+        if (m_shelfY + glyph.height + 1 > size || glyph.width + 2 > size) {
+            if (!m_full && size >= c_largestAtlasSize)
                 Debug::LogWarning("UI: the glyph atlas of " + m_name + " is full; it starts over next frame");
             m_full = true;
             return nullptr;
@@ -195,9 +202,9 @@ const Font::Glyph* Font::GetGlyph(uint32_t codepoint, int pixelSize) {
         for (int row = 0; row < glyph.height; ++row) {
             const int atlasRow = glyph.atlasY + (glyph.height - 1 - row);
             for (int col = 0; col < glyph.width; ++col) {
-                const size_t at =
-                    (static_cast<size_t>(atlasRow) * c_atlasSize + static_cast<size_t>(glyph.atlasX + col)) *
-                    4;
+                const size_t at = (static_cast<size_t>(atlasRow) * static_cast<size_t>(size) +
+                                   static_cast<size_t>(glyph.atlasX + col)) *
+                                  4;
                 pixels[at] = pixels[at + 1] = pixels[at + 2] = 255;
                 pixels[at + 3] = coverage[static_cast<size_t>(row) * static_cast<size_t>(glyph.width) +
                                           static_cast<size_t>(col)];

@@ -52,8 +52,8 @@ public:
         int atlasX = 0, atlasY = 0, width = 0, height = 0;
         float left = 0, bottom = 0;
     };
-    /// Rasterises the glyph if needed. Null while the atlas is full (it is cleared at the next
-    /// `BeginFrame`) or for a size out of range.
+    /// Rasterises the glyph if needed. Null while the atlas is full (at the next `BeginFrame` it
+    /// starts over, twice the size up to the largest) or for a size out of range.
     const Glyph* GetGlyph(uint32_t codepoint, int pixelSize);
     /// Call before building a frame's text: starts the atlas over if it ran full.
     void BeginFrame();
@@ -61,7 +61,10 @@ public:
     static void BeginFrameAll();
     std::shared_ptr<const UiTexture> atlas() const { return m_atlas; }
 
-    static constexpr int c_atlasSize = 1024;
+    /// An atlas starts this wide and high, which holds the glyphs of a phone-sized window, and
+    /// grows to the largest size only for a screen that needs it.
+    static constexpr int c_firstAtlasSize = 512;
+    static constexpr int c_largestAtlasSize = 1024;
 
 private:
     Font() = default;

@@ -97,10 +97,10 @@ void Text::Populate(UiDrawList& list, const UiFrame& frame, float groupAlpha) {
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * frame.scaleFactor)));
     const float unitsPerPixel = fontSize / static_cast<float>(pixelSize);
     const Vec4 color = FinalColor(groupAlpha);
-    const float atlas = static_cast<float>(Font::c_atlasSize);
     for (const auto& g : layout.glyphs) {
         const Font::Glyph* glyph = f->GetGlyph(g.codepoint, pixelSize);
         if (!glyph || glyph->width == 0) continue;
+        const float atlas = static_cast<float>(f->atlas()->width());  // square
         const Vec2 min = frame.min + g.pen + Vec2(glyph->left, glyph->bottom) * unitsPerPixel;
         const Vec2 max =
             min + Vec2(static_cast<float>(glyph->width), static_cast<float>(glyph->height)) * unitsPerPixel;

@@ -108,6 +108,39 @@ TEST(BodySettingsTest, InertiaScaleSlowsTheSpinOfAnAngularImpulse) {
     EXPECT_NEAR(spin[1], 1.5f, 0.01f);
 }
 
+TEST(BodySettingsTest, ACompoundSpinsAboutItsPrincipalAxes) {
+    // Two small boxes of a body on its diagonal in XY: a dumbbell that turns easily about that
+    // diagonal and hard about the other one, which its diagonal-only inertia in X and Y would miss.
+    PhysicsTestWorld w;
+    GameObject* root = w.Object("Dumbbell", {0, 0, 0});
+    GameObject* ends[2] = {w.Object("A", {0.5f, 0.5f, 0}, root), w.Object("B", {-0.5f, -0.5f, 0}, root)};
+    for (GameObject* end : ends)
+        end->AddComponent<BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+    Rigidbody* rb = root->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0);
+    w.Steps(1);
+    // About its own axis (1, 1, 0)/√2 the dumbbell has only its boxes' inertia: 2 · 0.5 · 0.08 / 12.
+    const Vec3 axis = glm::normalize(Vec3(1, 1, 0));
+    rb->AddTorque(axis * 0.01f, ForceMode::Impulse);
+    w.Steps(1);
+    EXPECT_NEAR(glm::length(rb->angularVelocity()), 0.01f / (0.08f / 12), 0.02f);
+    EXPECT_NEAR(glm::dot(glm::normalize(rb->angularVelocity()), axis), 1.0f, 1e-4f);
+    // The object keeps its pose apart from the spin: the boxes stay on the turning diagonal.
+    EXPECT_NEAR(root->transform().position().x, 0, 1e-4f);
+    EXPECT_NEAR(glm::dot(glm::normalize(ends[0]->transform().position()), axis), 1.0f, 1e-3f);
+
+    // About the axis across it the boxes are 0.707 m from it: 2 · 0.5 · 0.5 plus theirs.
+    rb->SetAngularVelocity(Vec3(0.0f));
+    const Vec3 across = glm::normalize(Vec3(1, -1, 0));
+    const Quat before = root->transform().rotation();
+    rb->AddTorque(across * 0.01f, ForceMode::Impulse);
+    w.Steps(1);
+    EXPECT_NEAR(glm::length(rb->angularVelocity()), 0.01f / (0.5f + 0.08f / 12), 1e-3f);
+    EXPECT_NEAR(glm::dot(glm::normalize(rb->angularVelocity()), across), 1.0f, 1e-4f);
+    EXPECT_LT(glm::angle(glm::inverse(before) * root->transform().rotation()), 0.02f * 0.03f);
+}
+
 TEST(BodySettingsTest, IgnoredPairsPassThroughUntilTheyCollideAgain) {
     PhysicsTestWorld w;
     Rigidbody* floor = nullptr;

@@ -93,6 +93,34 @@ TEST_F(TextLayoutTest, Utf8AndGlyphs) {
     EXPECT_FALSE(Font::Find("NoSuchFontAnywhere"));
 }
 
+TEST_F(TextLayoutTest, AFullGlyphAtlasGrowsToTheLargestSizeThenStartsOver) {
+    std::shared_ptr<Font> bold = Font::Find("DejaVuSans", true);
+    ASSERT_TRUE(bold);
+    bold->BeginFrame();
+    // Big letters at ever new sizes fill the atlas within the frame.
+    auto fill = [&] {
+        for (int size = 150; size <= 512; ++size)
+            for (uint32_t c = 'A'; c <= 'Z'; ++c)
+                if (!bold->GetGlyph(c, size)) return true;
+        return false;
+    };
+    const int first = bold->atlas()->width();
+    ASSERT_TRUE(fill());
+    bold->BeginFrame();
+    EXPECT_EQ(bold->atlas()->width(), std::min(2 * first, Font::c_largestAtlasSize));
+    const Font::Glyph* glyph = bold->GetGlyph('W', 300);
+    ASSERT_TRUE(glyph) << "the glyphs are drawn again into the larger atlas";
+    EXPECT_LE(glyph->atlasX + glyph->width, bold->atlas()->width());
+    while (bold->atlas()->width() < Font::c_largestAtlasSize) {
+        ASSERT_TRUE(fill());
+        bold->BeginFrame();
+    }
+    ASSERT_TRUE(fill());
+    bold->BeginFrame();
+    EXPECT_EQ(bold->atlas()->width(), Font::c_largestAtlasSize) << "no larger than the largest";
+    EXPECT_TRUE(bold->GetGlyph('W', 300));
+}
+
 TEST_F(TextLayoutTest, BestFitShrinksATextUntilItFitsWhole) {
     settings.bestFit = true;
     settings.minFontSize = 10;
