@@ -52,6 +52,10 @@ public:
         glDeleteProgram(m_program);
     }
 
+    void Prepare() override {
+        if (!m_ready && !m_failed) Init();
+    }
+
     void Draw(const UiDrawList& list, Vec2 screenSize) override {
         if (list.empty() || m_failed) return;
         if (!m_ready && !Init()) return;

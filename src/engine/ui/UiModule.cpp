@@ -40,6 +40,9 @@ void UiModule::OnStart(App& app) {
     if (auto* render = app.GetModule<RenderModule>()) {
         m_drawsAsOverlay = true;
         if (render->renderer().draws() && !m_renderer->WantsDrawList()) m_renderer = MakeGlUiRenderer();
+        // The GL context is current from the renderer's start on: the UI shader is built now, with
+        // the scene's own, and not in the middle of the first level's first frame.
+        if (render->renderer().draws()) m_renderer->Prepare();
         render->AddOverlay([this](int width, int height) {
             const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
             if (!m_renderer->WantsDrawList()) return;

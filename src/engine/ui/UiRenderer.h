@@ -18,6 +18,9 @@ public:
     virtual bool WantsDrawList() const { return true; }
     /// Draws `list` on a screen of `screenSize` pixels (the GL viewport).
     virtual void Draw(const UiDrawList& list, Vec2 screenSize) = 0;
+    /// Compiles and links what drawing needs ahead of the first draw, so the first picture of a
+    /// level does not wait for it; drawing still does it itself when this was not called.
+    virtual void Prepare() {}
 };
 
 class NullUiRenderer final : public UiRenderer {
@@ -26,7 +29,7 @@ public:
     void Draw(const UiDrawList&, Vec2) override {}
 };
 
-/// The OpenGL renderer; needs a current GL 3.3 core context when it first draws.
+/// The OpenGL renderer; needs a current GL 3.3 core context when it prepares or first draws.
 std::unique_ptr<UiRenderer> MakeGlUiRenderer();
 
 }  // namespace vx
