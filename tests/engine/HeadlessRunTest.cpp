@@ -15,6 +15,7 @@
 #include "platform/DataFolderLock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "support/HeadlessOptions.h"
 #include "support/GameProcess.h"
 #include "support/TraceReader.h"
 #include "support/ErrorLogListener.h"
@@ -68,14 +69,8 @@ RunResult RunFixture(const ScratchFolder& folder, const std::vector<Json>& scrip
     for (auto& line : script)
         out << line.dump() << "\n";
     out.close();
-    LaunchOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.contentDir = c_fixture;
-    options.settingsFile = c_fixture / "config" / "app.json";
-    options.dataDir = folder.Path() / "data";
+    LaunchOptions options = test_support::HeadlessOptions(c_fixture, folder.Path());
     options.scriptFile = folder.Path() / "script.jsonl";
-    options.traceFile = folder.Path() / "trace.jsonl";
     RunResult result;
     result.exitCode = RunGame(options);
     result.trace = ReadTrace(options.traceFile);

@@ -15,6 +15,7 @@
 #include "app/GameMain.h"
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
+#include "support/HeadlessOptions.h"
 #include "support/TraceReader.h"
 
 namespace vx {
@@ -49,14 +50,8 @@ std::vector<Json> Play(int level, const std::vector<Json>& swipes, double until,
         for (const Json& line : swipes) script << line.dump() << "\n";
         script << Json{{"t", until}, {"do", "quit"}}.dump() << "\n";
     }
-    LaunchOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.contentDir = c_content;
-    options.settingsFile = c_content / "config" / "app.json";
-    options.dataDir = folder.Path() / "data";
+    LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
     options.scriptFile = folder.Path() / "script.jsonl";
-    options.traceFile = folder.Path() / "trace.jsonl";
     options.level = level;
     options.seed = seed;
     options.frameTime = frameTime;

@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
 #include "platform/ScratchFolder.h"
+#include "support/HeadlessOptions.h"
 
 namespace vx {
 namespace {
@@ -47,12 +48,7 @@ TEST(DeterminismTest, AFixedSwipeLeavesTheFiguresWhereTheGoldenHashSays) {
     std::ofstream(script) << R"({"t": 1.0, "do": "press", "handler": "OnClickPlay"})" "\n"
                           << R"({"t": 2.0, "do": "swipe", "from": [300, 600], "delta": [300, 300], "seconds": 0.15})"
                           << "\n";
-    LaunchOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.contentDir = c_content;
-    options.settingsFile = c_content / "config" / "app.json";
-    options.dataDir = folder.Path() / "data";
+    LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
     options.scriptFile = script;
     options.level = 1;
     options.clock = "2026-12-24T12:00:00";

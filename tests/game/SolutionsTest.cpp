@@ -14,6 +14,7 @@
 #include "app/GameMain.h"
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
+#include "support/HeadlessOptions.h"
 #include "support/TraceReader.h"
 
 namespace vx {
@@ -70,14 +71,8 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
         ASSERT_TRUE(std::filesystem::exists(solution)) << "no recorded solution for " << sceneFile;
 
         test_support::ScratchFolder folder;
-        LaunchOptions options;
-        options.headless = true;
-        options.quiet = true;
-        options.contentDir = c_content;
-        options.settingsFile = c_content / "config" / "app.json";
-        options.dataDir = folder.Path() / "data";
+        LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
         options.scriptFile = solution;
-        options.traceFile = folder.Path() / "trace.jsonl";
         options.level = level;
         ASSERT_EQ(RunGame(options), 0);
         const std::vector<Json> trace = test_support::ReadTrace(options.traceFile);

@@ -13,6 +13,7 @@
 #include "app/GameMain.h"
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
+#include "support/HeadlessOptions.h"
 #include "support/TraceReader.h"
 
 namespace vx {
@@ -34,14 +35,8 @@ TEST(MenuTouchTest, ADoubleTapOnBackClosesTheShopOnceAndTapsReachOnlyTheMenuOnTo
                                  Json{{"t", 2.5}, {"do", "quit"}}})
             out << line.dump() << "\n";
     }
-    LaunchOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.contentDir = content;
-    options.settingsFile = content / "config" / "app.json";
-    options.dataDir = folder.Path() / "data";
+    LaunchOptions options = test_support::HeadlessOptions(content, folder.Path());
     options.scriptFile = script;
-    options.traceFile = folder.Path() / "trace.jsonl";
     options.level = 1;
     ASSERT_EQ(RunGame(options), 0);
 
