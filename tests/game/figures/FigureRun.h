@@ -15,6 +15,7 @@
 #include "core/SaveData.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/PhysicsModule.h"
@@ -217,6 +218,18 @@ private:
     std::unique_ptr<App> m_app;
     InputModule* m_input = nullptr;
 };
+
+/// A piece of ground that, once armed, takes itself out of the course while a resting figure is
+/// still reported on it, so its contacts end after the other pieces' continuing contacts of
+/// that physics step.
+class CrumblingGround final : public Component {
+public:
+    void OnCollisionStay(const Collision&) override {
+        if (s_armed) gameObject().SetActive(false);
+    }
+    static inline bool s_armed = false;
+};
+inline const bool s_crumblingRegistered = Registry::Type<CrumblingGround>("CrumblingGround").Done();
 
 /// Two vectors agree within `tolerance` in every component.
 inline ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
