@@ -43,6 +43,10 @@ struct FigureRunOptions {
     nlohmann::json ground = nullptr;
     /// Further scene objects.
     nlohmann::json extra = nlohmann::json::array();
+    /// Field values of the follow camera beyond the run's own (offsets and base orientation).
+    nlohmann::json camera = nlohmann::json::object();
+    /// Where along the course the finish trigger stands.
+    float finishX = -30.0f;
 };
 
 class FigureRun {
@@ -150,6 +154,15 @@ private:
                   {{"name", "Skins"}, {"children", skinObjects}}}}};
     }
 
+    static Json CameraFields(const FigureRunOptions& options) {
+        Json fields = {{"type", "CameraController"},
+                       {"m_cameraOffset", {-0.2, 0.1, 10}},
+                       {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
+                       {"m_camRoration", {8, 180, 0}}};
+        fields.update(options.camera);
+        return fields;
+    }
+
     static Json Objects(const FigureRunOptions& options) {
         Json objects = Json::array({
             {{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
@@ -176,17 +189,13 @@ private:
                    options.safetyNet ? Json::array({{{"type", "CourseSafetyNet"}}}) : Json::array()),
             {{"name", "Camera"},
              {"position", {0, 4, 10}},
-             {"components",
-              {{{"type", "CameraController"},
-                {"m_cameraOffset", {-0.2, 0.1, 10}},
-                {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
-                {"m_camRoration", {8, 180, 0}}}}}},
+             {"components", {{{"type", "Camera"}, {"fieldOfView", 50}}, CameraFields(options)}}},
             {{"name", "Trampoline"},
              {"tag", "Batut"},
              {"position", {30, 0, 0}},
              {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.2, 4}}}}}},
             {{"name", "Finish"},
-             {"position", {-30, 0, 0}},
+             {"position", {options.finishX, 0, 0}},
              {"components",
               {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 4}}, {"center", {0, 1.5, 0}}},
                {{"type", "FinishController"}}}}},
