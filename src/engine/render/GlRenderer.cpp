@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/Log.h"
@@ -202,45 +201,7 @@ bool GlRenderer::Init(std::string* error) {
     glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_skyVao);
     m_white = GlCreateWhiteTexture();
-    WarmUp();
     return true;
-}
-
-void GlRenderer::WarmUp() {
-    // Software GL (llvmpipe) compiles each shader once more for every set of states, texture
-    // kinds and targets it is drawn with, on the first draw that needs it: left to the level,
-    // that made its first picture wait 60 to 140 ms. So every kind of draw a frame makes is made
-    // once here, into a few pixels of the screen, which the first frame clears.
-    RenderFrame frame;
-    frame.width = frame.height = 4;
-    CameraPass pass;
-    pass.width = pass.height = 4;
-    pass.eye = Vec3(0, 0, -3);
-    pass.view = glm::lookAt(pass.eye, Vec3(0.0f), Vec3(0, 1, 0));
-    pass.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.3f, 1000.0f);
-    pass.clear = CameraClearFlags::Skybox;
-    auto texture = std::make_shared<Texture>(2, 2);
-    const DrawInstance solid{glm::mat4(1.0f), Vec4(1.0f)};
-    const DrawInstance seeThrough{glm::mat4(1.0f), Vec4(1, 1, 1, 0.5f)};
-    pass.batches.push_back(DrawBatch{MeshKey{MeshKind::Box}, nullptr, false, {solid, solid}});
-    pass.batches.push_back(DrawBatch{MeshKey{MeshKind::Box}, texture, false, {solid}});
-    pass.batches.push_back(DrawBatch{MeshKey{MeshKind::Box}, nullptr, true, {seeThrough}});
-    pass.batches.push_back(DrawBatch{MeshKey{MeshKind::Box}, texture, true, {seeThrough}});
-    pass.skies.push_back(SkyGradientDraw{glm::translate(glm::mat4(1.0f), Vec3(0, 0, 5)) *
-                                             glm::scale(glm::mat4(1.0f), Vec3(20.0f)),
-                                         Vec3(0, 0, -1), {Vec3(1.0f), Vec3(0.5f)}});
-    pass.shadows.push_back(DrawInstance{glm::mat4(1.0f), Vec4(0, 0, 0, 0.5f)});
-    DrawPass(frame, pass);
-    glFinish();
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The gradient's mesh of this made-up sky is not kept.
-    for (auto it = m_gradients.begin(); it != m_gradients.end(); it = m_gradients.erase(it)) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ebo);
-    }
 }
 
 GlRenderer::~GlRenderer() {

@@ -36,8 +36,6 @@ public:
 private:
     GlRenderer() = default;
     bool Init(std::string* error);
-    /// Draws every kind of draw once, so that the driver compiles what it needs now.
-    void WarmUp();
 
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ebo = 0;
