@@ -183,9 +183,13 @@ TEST(CameraControllerTest, AFingerDownMidGlideBlendsOnAtTheGlidesSpeedWithoutOve
         while (run.camera().IntroPhase() != Intro::None && steps < 50) {
             run.Seconds(0.02);
             const float step = glm::length(view.position() - last);
-            if (steps == 0) EXPECT_EQ(run.camera().IntroPhase(), Intro::Break);
+            if (steps == 0) {
+                EXPECT_EQ(run.camera().IntroPhase(), Intro::Break);
+            }
             // The touch is seen after the frame's physics steps: the blend's first step is the second.
-            if (steps <= 1) EXPECT_GT(step, 0.7f * lastStep) << "step " << steps << ": a hitch at the touch";
+            if (steps <= 1) {
+                EXPECT_GT(step, 0.7f * lastStep) << "step " << steps << ": a hitch at the touch";
+            }
             const float next = glm::length(Settled(run) - view.position());
             EXPECT_LE(next, gap + 1e-3f) << "step " << steps << ": overshot the figure";
             gap = next;
