@@ -5,7 +5,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "game/AiController.h"
-#include "game/CollosionDetection.h"
 
 namespace vx {
 
@@ -28,19 +27,25 @@ void AiCollosionDetection::OnTriggerStay(Collider& other) {
 }
 
 void AiCollosionDetection::OnCollisionEnter(const Collision& collision) {
-    if (AiController* ai = m_aiController.Get()) ai->GetCollide(collision.gameObject, true, &gameObject());
+    AiController* ai = m_aiController.Get();
+    if (!ai) return;
+    ai->GetCollide(collision.gameObject, true, &gameObject());
+    if (collision.gameObject && CountsAsGround(*collision.gameObject, "AI")) TouchGround(collision.collider);
 }
 
 void AiCollosionDetection::OnCollisionStay(const Collision& collision) {
     AiController* ai = m_aiController.Get();
-    if (ai && collision.gameObject && CountsAsGround(*collision.gameObject, "AI")) ai->m_isGrounded = true;
+    if (!ai || !collision.gameObject || !CountsAsGround(*collision.gameObject, "AI")) return;
+    TouchGround(collision.collider);
+    ai->m_isGrounded = true;
 }
 
 void AiCollosionDetection::OnCollisionExit(const Collision& collision) {
     AiController* ai = m_aiController.Get();
     if (!ai) return;
     ai->GetCollide(collision.gameObject, false, &gameObject());
-    ai->m_isGrounded = false;
+    LeaveGround(collision.collider);
+    if (!FigureTouchesGround(ai->m_ragdollRigidbody)) ai->m_isGrounded = false;
 }
 
 }  // namespace vx

@@ -6,18 +6,19 @@
 //   trigger stayed in          OnTriggerStay1(that trigger's collider), every physics step
 //   contact begins             GetCollide(other, true, part); no sound
 //   contact continues          grounded = true unless the other side is tagged "AI" or "NoJump"
-//   contact ends               GetCollide(other, false, part); grounded = false
+//   contact ends               GetCollide(other, false, part); grounded = false unless a part
+//                              of the rival still touches ground (GroundRelay, as the player's)
 //
 // Scene field: "m_aiController" (the rival's AiController). Main thread only.
 
-#include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/GroundRelay.h"
 
 namespace vx {
 
 class AiController;
 
-class AiCollosionDetection final : public Component {
+class AiCollosionDetection final : public GroundRelay {
 public:
     Ref<AiController> m_aiController;
 

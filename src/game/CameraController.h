@@ -11,11 +11,27 @@
 // in X and twenty-five times in Y. The saved preset "cam_pos" (0 to 9, default 2) adds
 // preset × 0.03 to X and a yaw step of preset × 5 degrees.
 //
+// The level intro (off unless the scene switches it on): when a level is entered and its finish
+// gate is outside the view the camera settles to over the figure, the camera starts framing the
+// whole gate with some of the course before it, holds there `m_introHoldSeconds`, then glides
+// back along the course to the figure over `m_introGlideSeconds` (eased, pulled back by up to
+// `m_introPullBack` metres mid-way), ending exactly where the follow stands. All the while the
+// follow runs on unseen from the figure and the camera turns as the follow turns it, so the
+// hand-over has no jump in position or angle. A finger going down anywhere, or the level leaving
+// the waiting state, cuts the intro short: the camera blends from where it is onto the follow
+// over `m_introBreakSeconds`. The intro never touches input or physics. A restart of the same
+// level skips it (remembered for the run of the game only, not saved).
+//
 // Scene fields: "m_minPosition" (4), "m_cameraOffset", "m_cameraOffsetOnFinish",
-// "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180). Main thread, in
-// the physics step.
+// "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180), "m_introFlyOver"
+// (false), "m_introHoldSeconds" (0.8), "m_introGlideSeconds" (1.5), "m_introBreakSeconds"
+// (0.5), "m_introPullBack" (4 m), "m_introFinishShift" (where the camera frames the gate from:
+// X from the gate's middle, Y from its foot plus the follow's height over the pelvis, Z the
+// follow's distance; (1.5, 1, 0) puts the gate right of the middle, the course before it in view).
+// Main thread, in the physics step.
 
 #include "engine/MathUtil.h"
+#include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
 #include "game/GameHooks.h"
 
@@ -30,6 +46,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void FixedUpdate() override;
 
     /// -1 after a jump with way -1, 0 after one with way +1.
@@ -47,6 +64,41 @@ public:
     Vec3 m_camRoration{0.0f};
     int m_camPos = 2;
     int m_movedWay = 0;
+
+    bool m_introFlyOver = false;
+    float m_introHoldSeconds = 0.8f;
+    float m_introGlideSeconds = 1.5f;
+    float m_introBreakSeconds = 0.5f;
+    float m_introPullBack = 4.0f;
+    Vec3 m_introFinishShift{1.5f, 1.0f, 0.0f};
+
+    /// Where the level intro stands.
+    enum class Intro { None, Hold, Glide, Break };
+    Intro IntroPhase() const { return m_intro; }
+    /// Where the follow stands, unseen while the intro plays; the camera's position otherwise.
+    Vec3 FollowPosition() const;
+
+private:
+    /// One step of the follow's position from `c` toward the pelvis at `p`.
+    Vec3 FollowStep(const Vec3& c, const Vec3& p) const;
+    /// One step of the follow's turn toward the side of the last jump.
+    void TurnStep(float step);
+    /// Decides at scene start whether the intro plays, and places the camera for it.
+    void StartIntro();
+    /// Ends the intro at once: from here the camera blends onto the follow.
+    void BreakIntro();
+    /// Advances the intro by one step of `step` seconds and places the camera.
+    void StepIntro(float step);
+
+    Intro m_intro = Intro::None;
+    /// Seconds into the current intro phase.
+    float m_introTime = 0.0f;
+    /// Where the current intro phase moves the camera from.
+    Vec3 m_introFrom{0.0f};
+    /// The follow's own position while the intro plays.
+    Vec3 m_follow{0.0f};
+    /// The scene whose start last decided about the intro (-1: none yet in this run of the game).
+    static inline ProcessStatic<int> s_introScene{-1};
 };
 
 }  // namespace vx

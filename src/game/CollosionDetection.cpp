@@ -28,10 +28,6 @@ void SetGrounded(bool grounded) {
 }
 }  // namespace
 
-bool CountsAsGround(const GameObject& other, const char* ownTag) {
-    return !other.CompareTag(ownTag) && !other.CompareTag("NoJump");
-}
-
 void CollosionDetection::OnTriggerEnter(Collider& other) {
     Report(&other.gameObject(), true, gameObject(), "TRIGGER");
 }
@@ -87,35 +83,10 @@ void CollosionDetection::OnCollisionStay(const Collision& collision) {
 
 void CollosionDetection::OnCollisionExit(const Collision& collision) {
     Report(collision.gameObject, false, gameObject(), "COLLIDER");
-    std::erase_if(m_ground, [&](const Ref<Collider>& c) { return !c || c.Get() == collision.collider; });
-    // A figure that still lies on ground with another part, or with this part on another piece,
-    // stays grounded, even when this end is reported after the other contacts of the step.
-    if (!FigureTouchesGround()) SetGrounded(false);
-}
-
-void CollosionDetection::TouchGround(Collider* ground) {
-    if (!ground) return;
-    for (const Ref<Collider>& c : m_ground)
-        if (c.Get() == ground) return;
-    m_ground.emplace_back(ground);
-}
-
-bool CollosionDetection::TouchesGround() {
-    std::erase_if(m_ground, [](const Ref<Collider>& c) { return !c; });
-    return !m_ground.empty();
-}
-
-bool CollosionDetection::FigureTouchesGround() {
-    if (TouchesGround()) return true;
+    LeaveGround(collision.collider);
+    static const std::vector<Ref<Rigidbody>> s_noFigure;
     const PlayerController* player = PlayerController::Instance.Get();
-    if (!player) return false;
-    for (const Ref<Rigidbody>& body : player->m_ragdollRigidbody) {
-        const Rigidbody* part = body.Get();
-        if (!part) continue;
-        auto* relay = part->gameObject().GetComponent<CollosionDetection>();
-        if (relay && relay != this && relay->isActiveAndEnabled() && relay->TouchesGround()) return true;
-    }
-    return false;
+    if (!FigureTouchesGround(player ? player->m_ragdollRigidbody : s_noFigure)) SetGrounded(false);
 }
 
 }  // namespace vx

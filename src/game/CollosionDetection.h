@@ -10,28 +10,17 @@
 //                              where it lands when it comes down at `c_hardLandingSpeed` or more
 //   contact continues          grounded = true unless the other side is "Player" or "NoJump"
 //   contact ends               GetCollide(other, false, part, "COLLIDER"); grounded = false unless
-//                              a part of the figure still touches ground
+//                              a part of the figure still touches ground (GroundRelay)
 //
-// Each relay keeps the ground colliders its part touches (begun, not yet ended). The end of a
-// contact clears the flag only when no part of the figure touches ground any more: a figure
-// lying across two pieces, or whose pelvis slides off one piece while its legs rest on another,
-// stays grounded and takes the next swipe, whatever order the step's contact news come in (an
-// end reported after the other pieces' continuing contacts would otherwise leave it "in the
-// air" though it lies still on ground). After a landing the flag turns true with the first continuing
-// contact. Main thread only.
+// So a figure lying across two pieces of ground stays grounded and takes the next swipe. After a
+// landing the flag turns true with the first continuing contact. Main thread only.
 
-#include <vector>
-
-#include "engine/Component.h"
 #include "engine/MathUtil.h"
-#include "engine/Ref.h"
+#include "game/GroundRelay.h"
 
 namespace vx {
 
-class Collider;
-class GameObject;
-
-class CollosionDetection final : public Component {
+class CollosionDetection final : public GroundRelay {
 public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
@@ -46,16 +35,6 @@ public:
 
 private:
     static void Dust(const Vec3& at, float speed);
-    void TouchGround(Collider* ground);
-    /// This part touches ground now (colliders gone since are forgotten).
-    bool TouchesGround();
-    /// Some relay-carrying part of the player's figure touches ground now.
-    bool FigureTouchesGround();
-
-    std::vector<Ref<Collider>> m_ground;
 };
-
-/// Whether a surface the figure touches counts as ground: not the figure itself, not "NoJump".
-bool CountsAsGround(const GameObject& other, const char* ownTag);
 
 }  // namespace vx

@@ -23,10 +23,14 @@ std::string ReadPoint(const nlohmann::json& line, const char* field, glm::vec2& 
 
 }  // namespace
 
-InputModule::InputModule() { GestureKit::SetCurrent(&m_gestures); }
+InputModule::InputModule() {
+    GestureKit::SetCurrent(&m_gestures);
+    TouchInput::SetCurrent(&m_touches);
+}
 
 InputModule::~InputModule() {
     if (GestureKit::Current() == &m_gestures) GestureKit::SetCurrent(nullptr);
+    if (TouchInput::Current() == &m_touches) TouchInput::SetCurrent(nullptr);
 }
 
 void InputModule::RegisterScriptCommands(App& app) {

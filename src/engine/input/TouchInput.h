@@ -57,6 +57,12 @@ public:
     /// Counts `NextFrame` calls; lets a reader tell whether it already saw this frame.
     std::uint64_t Frame() const { return m_frame; }
 
+    /// The touch set of the running app (its input module's), or null in a run without one;
+    /// for readers that only watch the fingers (UI-claimed touches included).
+    static const TouchInput* Current() { return s_current; }
+    /// Makes `input` (or none) the current set; its owner clears it before it goes.
+    static void SetCurrent(const TouchInput* input) { s_current = input; }
+
 private:
     Touch* FindDown(TouchId id);
     void AdvanceClock(double time);
@@ -64,6 +70,7 @@ private:
     std::vector<Touch> m_touches;
     double m_time = 0.0;
     std::uint64_t m_frame = 0;
+    static inline const TouchInput* s_current = nullptr;
 };
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 namespace vx {
 namespace {
 
+using test_support::CrumblingGround;
 using test_support::FigureRun;
 using test_support::FigureRunOptions;
 using test_support::Near;
@@ -74,6 +75,33 @@ TEST(AiControllerTest, ThePushTimerStartsAtPlayAndKeepsRunning) {
     run.Seconds(5);
     EXPECT_TRUE(run.rival().IsInvoking("PushInvoke"));
     EXPECT_TRUE(Near(run.rival().normJumpVector, Vec3(0.0f))) << "never in a zone, so never a direction";
+}
+
+TEST(AiControllerTest, ARivalRestingAcrossTwoPiecesOfGroundStaysGroundedWhenOneContactEnds) {
+    // A slab flush with the floor under the rival, as the player's figure has in its own test.
+    FigureRun run(FigureRunOptions{
+        .rival = true,
+        .extra = {{{"name", "Slab"},
+                   {"position", {3, -0.5, -1.5}},
+                   {"components", {{{"type", "BoxCollider"}, {"size", {4, 1, 3}}}, {{"type", "CrumblingGround"}}}}}}});
+    CrumblingGround::s_armed = false;
+    run.manager().Play();
+    run.Seconds(3.0);  // never in a zone, the released rival heaps on the floor and the slab
+    ASSERT_TRUE(run.rival().m_isGrounded);
+    const Vec3 rest = run.Body(c_hips).position();
+    GameObject& slab = run.Find("Slab");
+
+    CrumblingGround::s_armed = true;
+    run.Seconds(0.02);
+    CrumblingGround::s_armed = false;
+    ASSERT_FALSE(slab.activeSelf());
+    EXPECT_TRUE(Near(run.Body(c_hips).position(), rest, 0.02f)) << "the rival still lies on the floor";
+    EXPECT_TRUE(run.rival().m_isGrounded) << "the slab's contacts ended; the floor's remain";
+    run.rival().Push({0.6f, 0.8f, 0});
+    EXPECT_TRUE(Near(run.Body(c_hips).velocity(), {16.2f, 21.6f, 0})) << "the resting rival pushes off";
+
+    run.Seconds(0.3);
+    EXPECT_FALSE(run.rival().m_isGrounded) << "off the ground, the last contact's end clears the flag";
 }
 
 }  // namespace

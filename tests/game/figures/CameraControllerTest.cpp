@@ -1,5 +1,6 @@
 // The follow camera: where it settles behind a still figure, its floor, the preset steps and the
-// yaw after jumps, and the glide to the finish framing.
+// yaw after jumps, the glide to the finish framing, and the level intro that shows the finish
+// first.
 
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "game/FinishChar.h"
 #include "game/FinishController.h"
 #include "game/SkinBones.h"
+#include "engine/input/InputModule.h"
 #include "game/figures/FigureRun.h"
 
 namespace vx {
@@ -69,6 +71,91 @@ TEST(CameraControllerTest, AfterTheFinishGlidesToTheFinishFramingWithoutTurning)
     EXPECT_TRUE(Near(run.camera().transform().position(), target, 0.02f));
     EXPECT_GT(std::abs(glm::dot(run.camera().transform().rotation(), turned)), 1 - 1e-6f)
         << "the camera turned";
+}
+
+using Intro = CameraController::Intro;
+
+const FigureRunOptions c_intro{.camera = {{"m_introFlyOver", true}}};
+
+/// Where the follow settles over the still figure of the test level (as in the first test).
+Vec3 Settled(FigureRun& run) {
+    const Vec3 p = run.player().m_pelvisRigidbody->position();
+    return {p.x + 10 * (-0.2f + 2 * 0.03f), 4 + 0.1f, p.z + 10};
+}
+
+TEST(CameraControllerTest, TheIntroFramesTheFinishHoldsThenGlidesBackOntoTheFollowWithoutAJump) {
+    FigureRun run(c_intro);
+    CameraController& camera = run.camera();
+    Transform& view = camera.transform();
+    ASSERT_EQ(camera.IntroPhase(), Intro::Hold);
+    const Vec3 framing = view.position();
+    EXPECT_NEAR(framing.x, -30 + 1.5f, 1e-3f) << "the finish at -30, seen from a little before it";
+    EXPECT_NEAR(view.eulerAngles().y, 180, 1e-3f) << "looking straight along the course";
+
+    run.Seconds(0.7);
+    EXPECT_TRUE(Near(view.position(), framing)) << "held on the finish";
+
+    // The glide: from the finish to the follow, drawn back on the way, in steps that grow and
+    // then shrink to nothing, so that the follow takes over where the glide leaves off.
+    float lastStep = 0, largest = 0, furthestBack = 0;
+    Vec3 last = view.position();
+    int steps = 0;
+    while (camera.IntroPhase() != Intro::None && steps < 200) {
+        run.Seconds(0.02);
+        ++steps;
+        lastStep = glm::length(view.position() - last);
+        largest = std::max(largest, lastStep);
+        furthestBack = std::max(furthestBack, view.position().z - Settled(run).z);
+        last = view.position();
+    }
+    EXPECT_NEAR(steps * 0.02f, 0.1f + 1.5f, 0.05f) << "0.8 s of hold, then 1.5 s of glide";
+    EXPECT_GT(largest, 0.5f);
+    EXPECT_LT(lastStep, 0.01f) << "the glide arrives at rest";
+    EXPECT_GT(furthestBack, 1.0f) << "drawn back mid-way";
+    EXPECT_TRUE(Near(view.position(), Settled(run), 0.02f)) << "ends on the follow";
+    EXPECT_NEAR(view.eulerAngles().y, 180, 1e-3f);
+
+    run.Seconds(0.02);
+    EXPECT_LT(glm::length(view.position() - last), 0.01f) << "the follow goes on from there";
+}
+
+TEST(CameraControllerTest, WithoutTheIntroOrWithTheFinishInViewTheCameraFollowsFromTheStart) {
+    struct Case {
+        const char* what;
+        FigureRunOptions options;
+    };
+    for (const Case& c : {Case{"switched off", FigureRunOptions{}},
+                          Case{"finish in view", FigureRunOptions{.camera = c_intro.camera, .finishX = -2}}}) {
+        SCOPED_TRACE(c.what);
+        FigureRun run(c.options);
+        EXPECT_EQ(run.camera().IntroPhase(), Intro::None);
+        EXPECT_GT(run.camera().transform().position().x, -3) << "over the figure from the first step";
+    }
+}
+
+TEST(CameraControllerTest, AFingerDownOrPlayEndsTheIntroAtOnceAndTheCameraBlendsOntoTheFollow) {
+    for (const bool touch : {true, false}) {
+        SCOPED_TRACE(touch ? "a finger down" : "play");
+        FigureRun run(c_intro);
+        run.Seconds(0.3);
+        ASSERT_EQ(run.camera().IntroPhase(), Intro::Hold);
+        const float before = glm::length(run.camera().transform().position() - Settled(run));
+        if (touch) {
+            run.input().QueuePlatformTouch(1, InputModule::Phase::Down, {540, 300});
+        } else {
+            run.manager().Play();
+        }
+        run.Seconds(0.04);
+        EXPECT_EQ(run.camera().IntroPhase(), Intro::Break);
+        EXPECT_LT(glm::length(run.camera().transform().position() - Settled(run)), before) << "on its way";
+        run.Seconds(0.5);
+        EXPECT_EQ(run.camera().IntroPhase(), Intro::None);
+        EXPECT_LT(std::abs(run.camera().transform().position().x - run.camera().FollowPosition().x), 1e-4f);
+        if (!touch) {
+            run.player().Push({-0.6f, 0.8f, 0});
+            EXPECT_EQ(run.manager().GetJumps(), 1) << "the intro never holds up play";
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/SaveData.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/PhysicsModule.h"
@@ -42,6 +43,10 @@ struct FigureRunOptions {
     nlohmann::json ground = nullptr;
     /// Further scene objects.
     nlohmann::json extra = nlohmann::json::array();
+    /// Field values of the follow camera beyond the run's own (offsets and base orientation).
+    nlohmann::json camera = nlohmann::json::object();
+    /// Where along the course the finish trigger stands.
+    float finishX = -30.0f;
 };
 
 class FigureRun {
@@ -149,6 +154,15 @@ private:
                   {{"name", "Skins"}, {"children", skinObjects}}}}};
     }
 
+    static Json CameraFields(const FigureRunOptions& options) {
+        Json fields = {{"type", "CameraController"},
+                       {"m_cameraOffset", {-0.2, 0.1, 10}},
+                       {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
+                       {"m_camRoration", {8, 180, 0}}};
+        fields.update(options.camera);
+        return fields;
+    }
+
     static Json Objects(const FigureRunOptions& options) {
         Json objects = Json::array({
             {{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
@@ -175,17 +189,13 @@ private:
                    options.safetyNet ? Json::array({{{"type", "CourseSafetyNet"}}}) : Json::array()),
             {{"name", "Camera"},
              {"position", {0, 4, 10}},
-             {"components",
-              {{{"type", "CameraController"},
-                {"m_cameraOffset", {-0.2, 0.1, 10}},
-                {"m_cameraOffsetOnFinish", {0, 1.5, 5}},
-                {"m_camRoration", {8, 180, 0}}}}}},
+             {"components", {{{"type", "Camera"}, {"fieldOfView", 50}}, CameraFields(options)}}},
             {{"name", "Trampoline"},
              {"tag", "Batut"},
              {"position", {30, 0, 0}},
              {"components", {{{"type", "BoxCollider"}, {"size", {2, 0.2, 4}}}}}},
             {{"name", "Finish"},
-             {"position", {-30, 0, 0}},
+             {"position", {options.finishX, 0, 0}},
              {"components",
               {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {1, 3, 4}}, {"center", {0, 1.5, 0}}},
                {{"type", "FinishController"}}}}},
@@ -217,6 +227,18 @@ private:
     std::unique_ptr<App> m_app;
     InputModule* m_input = nullptr;
 };
+
+/// A piece of ground that, once armed, takes itself out of the course while a resting figure is
+/// still reported on it, so its contacts end after the other pieces' continuing contacts of
+/// that physics step.
+class CrumblingGround final : public Component {
+public:
+    void OnCollisionStay(const Collision&) override {
+        if (s_armed) gameObject().SetActive(false);
+    }
+    static inline bool s_armed = false;
+};
+inline const bool s_crumblingRegistered = Registry::Type<CrumblingGround>("CrumblingGround").Done();
 
 /// Two vectors agree within `tolerance` in every component.
 inline ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {

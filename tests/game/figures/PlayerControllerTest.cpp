@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Registry.h"
 #include "game/FinishChar.h"
 #include "game/FinishController.h"
 #include "game/SkinBones.h"
@@ -14,6 +13,7 @@
 namespace vx {
 namespace {
 
+using test_support::CrumblingGround;
 using test_support::FigureRun;
 using test_support::FigureRunOptions;
 using test_support::Near;
@@ -133,18 +133,6 @@ TEST(PlayerControllerTest, ResolvingOnANoJumpFloorNeverGroundsTheFigure) {
     ground.Seconds(1.5);
     EXPECT_TRUE(ground.manager().GetIsGrounded()) << "an ordinary floor grounds the resting figure";
 }
-
-// A piece of ground that, once armed, takes itself out of the course while a resting figure is
-// still reported on it, so its contacts end after the other pieces' continuing contacts of
-// that physics step.
-class CrumblingGround final : public Component {
-public:
-    void OnCollisionStay(const Collision&) override {
-        if (s_armed) gameObject().SetActive(false);
-    }
-    static inline bool s_armed = false;
-};
-const bool s_crumblingRegistered = Registry::Type<CrumblingGround>("CrumblingGround").Done();
 
 TEST(PlayerControllerTest, AFigureRestingAcrossTwoPiecesOfGroundStaysGroundedWhenOneContactEnds) {
     // A slab flush with the floor under the figure: every resting part lies on both.
