@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/CameraController.h"
 #include "game/GameManager.h"
 
 namespace vx {
@@ -23,7 +24,19 @@ void LevelTutorController::Awake() {
     Instance = this;
 }
 
+namespace {
+/// The camera is still on its way back from the level intro.
+bool IntroPlaying() {
+    const CameraController* camera = CameraController::Instance.Get();
+    return camera && camera->IntroPhase() != CameraController::Intro::None;
+}
+}  // namespace
+
 void LevelTutorController::Update() {
+    if (m_pending && !IntroPlaying()) {
+        m_pending = false;
+        if (m_text) m_text->SetActive(true);
+    }
     if (!m_text || !m_text->activeSelf()) return;
     const GameManager* manager = GameManager::Instance.Get();
     if (!manager || !manager->IsLevelCompleted()) return;
@@ -40,7 +53,8 @@ void LevelTutorController::Update() {
 }
 
 void LevelTutorController::EnableTutor(bool isEnable) {
-    if (m_text) m_text->SetActive(isEnable);
+    m_pending = isEnable && IntroPlaying();
+    if (m_text) m_text->SetActive(isEnable && !m_pending);
     if (m_fadeGroup) m_fadeGroup->SetAlpha(1.0f);
     m_fade = 1.0f;
 }

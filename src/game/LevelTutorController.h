@@ -1,6 +1,7 @@
 #pragma once
-// The optional tutorial hint of a level: hidden when created, shown when play begins, and left
-// visible for the rest of play. Once the level is completed it fades out over `m_fadeSeconds`
+// The optional tutorial hint of a level: hidden when created, shown when play begins (once the
+// camera's level intro has come back to the figure, so that it never sits over the finish), and
+// left visible for the rest of play. Once the level is completed it fades out over `m_fadeSeconds`
 // (real time) and is switched off, so that it does not sit over the celebration and the
 // level-complete card.
 
@@ -29,6 +30,8 @@ private:
     /// left alone).
     Ref<CanvasGroup> m_fadeGroup;
     float m_fade = 1.0f;
+    /// Play has begun; the hint shows when the camera's intro is over.
+    bool m_pending = false;
 };
 
 }  // namespace vx

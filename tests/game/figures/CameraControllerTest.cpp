@@ -75,7 +75,11 @@ TEST(CameraControllerTest, AfterTheFinishGlidesToTheFinishFramingWithoutTurning)
 
 using Intro = CameraController::Intro;
 
-const FigureRunOptions c_intro{.camera = {{"m_introFlyOver", true}}};
+const FigureRunOptions c_intro{
+    .extra = {{{"name", "Tutor"},
+               {"components", {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}}}},
+               {"children", {{{"name", "Hint"}}}}}},
+    .camera = {{"m_introFlyOver", true}}};
 
 /// Where the follow settles over the still figure of the test level (as in the first test).
 Vec3 Settled(FigureRun& run) {
@@ -148,8 +152,11 @@ TEST(CameraControllerTest, AFingerDownOrPlayEndsTheIntroAtOnceAndTheCameraBlends
         run.Seconds(0.04);
         EXPECT_EQ(run.camera().IntroPhase(), Intro::Break);
         EXPECT_LT(glm::length(run.camera().transform().position() - Settled(run)), before) << "on its way";
+        GameObject& hint = run.Find("Tutor/Hint");
+        EXPECT_FALSE(hint.activeSelf()) << "no hint over the finish";
         run.Seconds(0.5);
         EXPECT_EQ(run.camera().IntroPhase(), Intro::None);
+        EXPECT_EQ(hint.activeSelf(), !touch) << "the hint comes with play, once the camera is back";
         EXPECT_LT(std::abs(run.camera().transform().position().x - run.camera().FollowPosition().x), 1e-4f);
         if (!touch) {
             run.player().Push({-0.6f, 0.8f, 0});
