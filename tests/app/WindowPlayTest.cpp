@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -232,6 +233,18 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
                         {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + (dir / "alsoft.conf").string()});
     ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
     const std::vector<json> trace = ReadLines(dir / "trace.jsonl");
+
+    // Every shader program was linked before the level's first picture (at the renderer's and
+    // the UI's start): that frame does not wait for the driver's compiler.
+    const std::regex firstFrame(R"(First frame of scene 'Level1' built and drawn in [0-9.]+ ms; shader programs linked in it: (\d+))");
+    std::optional<std::string> linked;
+    for (const json& e : trace) {
+        std::smatch m;
+        const std::string text = e.value("text", "");
+        if (e["kind"] == "log" && std::regex_search(text, m, firstFrame)) linked = m[1].str();
+    }
+    ASSERT_TRUE(linked) << "the renderer logs the level's first frame";
+    EXPECT_EQ(*linked, "0");
 
     // The swipe launched the figure: a jump is counted and the jump sound started.
     std::optional<double> jumpSound, firstSound;

@@ -111,6 +111,29 @@ TEST(FfmpegVideoPlayerTest, FilesThatCannotBePlayedReportNoSizeAndLogOnce) {
     }
 }
 
+TEST(FfmpegVideoPlayerTest, WithoutItsDecodingModuleEveryPlaybackFailsAndSaysWhy) {
+    ScratchFolder folder;
+    const auto clip = (folder.Path() / "clip.mp4").string();
+    ASSERT_EQ(test_support::WriteClip(clip, {}), "");
+    std::ofstream(folder.Path() / "broken.so", std::ios::binary) << "not a shared library";
+    for (const char* module : {"missing.so", "broken.so"}) {
+        SCOPED_TRACE(module);
+        test_support::SpdlogCapture log;
+        FfmpegVideoPlayer player(folder.Path() / module);
+        for (int i = 0; i < 2; ++i) {
+            auto playback = player.Open(clip, 16, 16);
+            EXPECT_TRUE(playback->failed()) << "at once: there is nothing to wait for";
+            std::vector<uint8_t> rgba;
+            for (int f = 0; f < 3; ++f) EXPECT_FALSE(playback->Advance(f, rgba));
+            EXPECT_EQ(playback->width(), 0);
+        }
+        auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u) << "one line per playback: " << log.Text();
+        EXPECT_TRUE(lines[0].starts_with("warning: Cannot play the video " + clip)) << lines[0];
+        EXPECT_NE(lines[0].find(module), std::string::npos) << "the module's own failure: " << lines[0];
+    }
+}
+
 TEST(FfmpegVideoPlayerTest, OnlyLocalFilesAreOpened) {
     FfmpegVideoPlayer player;
     auto playback = player.Open("http://127.0.0.1:9/clip.mp4", 16, 16);

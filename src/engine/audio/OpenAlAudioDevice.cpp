@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 
@@ -30,7 +31,12 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* error, C
     };
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return fail("no OpenAL output device could be opened");
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The game plays through its own pool of sources and uses no effects: a context sized for
+    // that, without the auxiliary sends (each voice would carry their mixing state; about
+    // 0.75 MiB with OpenAL Soft's default two).
+    const ALCint attributes[] = {ALC_MONO_SOURCES, c_sourcePoolSize, ALC_STEREO_SOURCES, 0,
+                                 ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);

@@ -113,6 +113,53 @@ void main() {
 }
 )";
 
+// A backdrop sky (SkyGradient): its colours come per vertex, lit and fogged there as a flat surface
+// facing u_normal (the mesh shader's lighting, evaluated once per vertex); each pixel only takes
+// the interpolated colour. The quad is cut into rows at its colours and into columns, so that the
+// fog, which follows the distance from the eye, stays close to the per-pixel one.
+const char* c_gradientVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_color;
+uniform mat4 u_viewProjection;
+uniform mat4 u_model;
+uniform vec3 u_normal;
+uniform vec3 u_eye;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientEquator;
+uniform vec3 u_ambientGround;
+uniform int u_fog;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform vec3 u_fogColor;
+out vec3 v_color;
+float FogFactor(float distance) {
+    if (u_fog == 0) return 0.0;
+    if (u_fogEnd <= u_fogStart) return distance >= u_fogEnd ? 1.0 : 0.0;
+    return clamp((distance - u_fogStart) / (u_fogEnd - u_fogStart), 0.0, 1.0);
+}
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    float up = clamp(u_normal.y, -1.0, 1.0);
+    vec3 ambient = up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+    vec3 lit = a_color * (ambient + u_lightColor * max(dot(u_normal, -u_lightDirection), 0.0));
+    v_color = mix(lit, u_fogColor, FogFactor(length(world.xyz - u_eye)));
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* c_gradientFragment = R"(#version 330 core
+in vec3 v_color;
+out vec4 o_color;
+void main() {
+    o_color = vec4(v_color, 1.0);
+}
+)";
+
+// Columns of a backdrop sky's mesh.
+constexpr int c_gradientColumns = 8;
+
 GLint Loc(unsigned program, const char* name) {
     return glGetUniformLocation(program, name);
 }
@@ -149,6 +196,8 @@ bool GlRenderer::Init(std::string* error) {
     if (!m_meshProgram) return false;
     m_skyProgram = GlLinkProgram(c_skyVertex, c_skyFragment, error);
     if (!m_skyProgram) return false;
+    m_gradientProgram = GlLinkProgram(c_gradientVertex, c_gradientFragment, error);
+    if (!m_gradientProgram) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_skyVao);
     m_white = GlCreateWhiteTexture();
@@ -169,11 +218,64 @@ GlRenderer::~GlRenderer() {
         glDeleteRenderbuffers(1, &t.depth);
         if (auto source = t.source.lock()) source->SetGlTexture(0);
     }
+    for (auto& [key, m] : m_gradients) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
     if (m_white) glDeleteTextures(1, &m_white);
     if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
     if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
     if (m_meshProgram) glDeleteProgram(m_meshProgram);
     if (m_skyProgram) glDeleteProgram(m_skyProgram);
+    if (m_gradientProgram) glDeleteProgram(m_gradientProgram);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::Gradient(const std::vector<Vec3>& colors) {
+    std::vector<float> key;
+    key.reserve(colors.size() * 3);
+    for (const Vec3& c : colors)
+        key.insert(key.end(), {c.x, c.y, c.z});
+    auto it = m_gradients.find(key);
+    if (it != m_gradients.end()) return it->second;
+    // Rows of vertices at the colours (evenly spaced bottom to top), columns across.
+    struct Vertex {
+        Vec3 position;
+        Vec3 color;
+    };
+    const int rows = std::max<int>(2, static_cast<int>(colors.size()));
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < rows; ++r) {
+        const float y = static_cast<float>(r) / static_cast<float>(rows - 1) - 0.5f;
+        const Vec3 color = colors[std::min(colors.size() - 1, static_cast<size_t>(r))];
+        for (int c = 0; c <= c_gradientColumns; ++c)
+            vertices.push_back({Vec3(static_cast<float>(c) / c_gradientColumns - 0.5f, y, 0.0f), color});
+    }
+    const uint32_t stride = c_gradientColumns + 1;
+    for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(rows); ++r)
+        for (uint32_t c = 0; c < c_gradientColumns; ++c) {
+            const uint32_t a = r * stride + c, b = a + 1, d = a + stride, e = d + 1;
+            indices.insert(indices.end(), {a, b, e, a, e, d});
+        }
+    GpuMesh m;
+    m.indexCount = static_cast<int>(indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return m_gradients.emplace(std::move(key), m).first->second;
 }
 
 const GlRenderer::GpuMesh& GlRenderer::Mesh(const MeshKey& key) {
@@ -350,11 +452,40 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
     glUniform1i(Loc(p, "u_shadow"), 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // The sky goes after the opaque meshes, at the far plane, so that software GL shades only
-    // the pixels nothing covers (the depth test drops the rest before the sky's shader runs).
-    bool skyDone = pass.clear != CameraClearFlags::Skybox;
+    // The backdrop skies and then the procedural sky go after the opaque meshes (the backdrops
+    // at their own depth, the procedural sky at the far plane), so that software GL shades only
+    // the pixels nothing covers: the depth test drops the rest before their shaders run. Drawn
+    // first without writing depth instead, every pixel of them would be shaded and then, where
+    // something stands in front, shaded again.
+    bool skyDone = false;
     auto drawSky = [&] {
         skyDone = true;
+        if (!pass.skies.empty()) {
+            const unsigned g = m_gradientProgram;
+            glUseProgram(g);
+            glUniformMatrix4fv(Loc(g, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            SetVec3(g, "u_eye", pass.eye);
+            SetVec3(g, "u_lightDirection", light.lightDirection);
+            SetVec3(g, "u_lightColor", light.lightColor);
+            SetVec3(g, "u_ambientSky", light.ambientSky);
+            SetVec3(g, "u_ambientEquator", light.ambientEquator);
+            SetVec3(g, "u_ambientGround", light.ambientGround);
+            glUniform1i(Loc(g, "u_fog"), light.fog ? 1 : 0);
+            glUniform1f(Loc(g, "u_fogStart"), light.fogStart);
+            glUniform1f(Loc(g, "u_fogEnd"), light.fogEnd);
+            SetVec3(g, "u_fogColor", light.fogColor);
+            glDisable(GL_CULL_FACE);
+            for (const SkyGradientDraw& sky : pass.skies) {
+                glUniformMatrix4fv(Loc(g, "u_model"), 1, GL_FALSE, glm::value_ptr(sky.model));
+                SetVec3(g, "u_normal", sky.normal);
+                const GpuMesh& m = Gradient(sky.colors);
+                glBindVertexArray(m.vao);
+                glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+            glEnable(GL_CULL_FACE);
+            glUseProgram(p);
+        }
+        if (pass.clear != CameraClearFlags::Skybox) return;
         glUseProgram(m_skyProgram);
         glm::mat4 inverse = glm::inverse(viewProjection);
         glUniformMatrix4fv(Loc(m_skyProgram, "u_inverseViewProjection"), 1, GL_FALSE,
@@ -444,6 +575,10 @@ void GlRenderer::Render(const RenderFrame& frame, const std::vector<RenderOverla
         overlay(frame.width, frame.height);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+long long GlRenderer::programsLinked() const {
+    return GlProgramsLinked();
 }
 
 bool GlRenderer::WriteScreenshot(const std::filesystem::path& file, std::string* error) {

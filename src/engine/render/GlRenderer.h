@@ -5,7 +5,8 @@
 // camera draws into them. GPU copies of textures that are gone are released at the next frame.
 //
 // Lighting per pixel: albedo × (ambient by the normal + main light × max(0, n·l)), then linear
-// fog by the distance from the eye. The sky is a gradient drawn behind everything.
+// fog by the distance from the eye. The sky is a gradient drawn behind everything; backdrop skies
+// (SkyGradient) are lit the same way per vertex.
 
 #include <cstdint>
 #include <map>
@@ -27,6 +28,7 @@ public:
     void Render(const RenderFrame& frame, const std::vector<RenderOverlay>& overlays) override;
     bool WriteScreenshot(const std::filesystem::path& file, std::string* error) override;
     bool draws() const override { return true; }
+    long long programsLinked() const override;
 
     /// Reads back a render texture's pixels (RGBA, rows bottom to top); empty if it has none.
     std::vector<uint8_t> ReadPixels(const RenderTexture& texture);
@@ -51,15 +53,18 @@ private:
     };
 
     const GpuMesh& Mesh(const MeshKey& key);
+    /// The mesh of a backdrop sky with these colours, made on first use.
+    const GpuMesh& Gradient(const std::vector<Vec3>& colors);
     unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
     bool BindTarget(const std::shared_ptr<RenderTexture>& target);
     void ReleaseUnused();
     void DrawPass(const RenderFrame& frame, const CameraPass& pass);
     void DrawInstances(const MeshKey& mesh, const std::vector<DrawInstance>& instances);
 
-    unsigned m_meshProgram = 0, m_skyProgram = 0;
+    unsigned m_meshProgram = 0, m_skyProgram = 0, m_gradientProgram = 0;
     unsigned m_instanceBuffer = 0, m_skyVao = 0, m_white = 0;
     std::map<MeshKey, GpuMesh> m_meshes;
+    std::map<std::vector<float>, GpuMesh> m_gradients;  // by their colours
     std::unordered_map<const Texture*, GpuTexture> m_textures;
     std::unordered_map<uint64_t, GpuTarget> m_targets;
     int m_screenWidth = 0, m_screenHeight = 0;

@@ -36,9 +36,16 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
     return shader;
 }
 
+long long s_programsLinked = 0;
+
 }  // namespace
 
+long long GlProgramsLinked() {
+    return s_programsLinked;
+}
+
 unsigned GlLinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    ++s_programsLinked;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
     if (!vs) return 0;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);

@@ -11,6 +11,9 @@ namespace vx {
 /// reason and the driver's log in `error`.
 unsigned GlLinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error);
 
+/// Programs GlLinkProgram has linked in this run (successfully or not).
+long long GlProgramsLinked();
+
 /// A 1x1 opaque white texture with nearest filtering: what a textured shader samples for
 /// things drawn without a texture.
 unsigned GlCreateWhiteTexture();

@@ -31,6 +31,17 @@ struct DrawBatch {
     std::vector<DrawInstance> instances;
 };
 
+/// A backdrop's sky (SkyGradient): a unit quad in its local XY plane (-0.5..0.5), coloured from
+/// the bottom edge to the top through evenly spaced colours, lit as a surface facing `normal`.
+/// One draw call, after the solid batches.
+struct SkyGradientDraw {
+    glm::mat4 model{1.0f};
+    /// The quad's world normal on the side the camera sees.
+    Vec3 normal{0.0f, 0.0f, 1.0f};
+    /// Bottom to top; at least one.
+    std::vector<Vec3> colors;
+};
+
 /// The colours of the procedural sky: straight up, at the horizon and below it.
 struct SkyColors {
     Vec3 top{0.30f, 0.52f, 0.86f};
@@ -66,12 +77,14 @@ struct CameraPass {
     Color background;
     /// Solid batches first, then see-through ones.
     std::vector<DrawBatch> batches;
+    /// Backdrop skies, one call each after the solid batches.
+    std::vector<SkyGradientDraw> skies;
     /// Blob shadows, drawn in one call after the solid batches (plane instances, colour alpha =
     /// darkness).
     std::vector<DrawInstance> shadows;
 
     int drawCalls() const {
-        return static_cast<int>(batches.size()) + (shadows.empty() ? 0 : 1) +
+        return static_cast<int>(batches.size() + skies.size()) + (shadows.empty() ? 0 : 1) +
                (clear == CameraClearFlags::Skybox ? 1 : 0);
     }
 };

@@ -1,6 +1,8 @@
 #include "engine/render/RenderModule.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -20,6 +22,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyGradient.h"
 #include "engine/render/Texture.h"
 
 namespace vx {
@@ -36,6 +39,62 @@ struct Drawable {
     std::shared_ptr<const Texture> texture;
     DrawInstance instance;
     int layer = 0;
+    // A sphere around it in world space, for the cameras' view culling.
+    Vec3 center{0.0f};
+    float radius = 0.0f;
+};
+
+struct SkyDrawable {
+    SkyGradientDraw draw;
+    int layer = 0;
+    Vec3 center{0.0f};
+    float radius = 0.0f;
+};
+
+// The radius of a sphere around a unit mesh centred on its origin (see Mesh.h).
+float UnitRadius(const MeshKey& mesh) {
+    switch (mesh.kind) {
+        case MeshKind::Box:
+            return 0.8661f;  // half the cube's diagonal
+        case MeshKind::Sphere:
+            return 0.5f;
+        case MeshKind::Capsule:
+            return std::max(0.5f, static_cast<float>(mesh.capsuleHundredths) / 200.0f);
+        case MeshKind::Cylinder:
+        case MeshKind::Plane:
+            return 0.7072f;
+    }
+    return 0.8661f;
+}
+
+// The largest stretch of a model matrix's axes.
+float MaxScale(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                               glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+}
+
+// A camera's view volume as six planes (a, b, c, d; inside where a x + b y + c z + d >= 0),
+// taken from its view-projection matrix.
+struct ViewVolume {
+    explicit ViewVolume(const glm::mat4& viewProjection) {
+        const glm::mat4 m = glm::transpose(viewProjection);  // rows of the matrix as columns
+        planes[0] = m[3] + m[0];
+        planes[1] = m[3] - m[0];
+        planes[2] = m[3] + m[1];
+        planes[3] = m[3] - m[1];
+        planes[4] = m[3] + m[2];
+        planes[5] = m[3] - m[2];
+        for (Vec4& p : planes) {
+            const float length = glm::length(Vec3(p));
+            if (length > 0) p /= length;
+        }
+    }
+    bool Sees(const Vec3& center, float radius) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+        return true;
+    }
+    Vec4 planes[6];
 };
 
 struct ShadowDisc {
@@ -348,6 +407,8 @@ RenderFrame RenderModule::BuildFrame() const {
                            glm::translate(glm::mat4(1.0f), center) * glm::scale(glm::mat4(1.0f), scale);
         d.instance.color = Vec4(color.r, color.g, color.b, color.a);
         d.layer = c.gameObject().layer();
+        d.center = Vec3(d.instance.model[3]);
+        d.radius = UnitRadius(key) * MaxScale(d.instance.model);
         drawables.push_back(std::move(d));
     };
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
@@ -355,6 +416,23 @@ RenderFrame RenderModule::BuildFrame() const {
     const std::vector<MeshShape*> shapes = world.FindObjectsOfType<MeshShape>();
     for (MeshShape* s : shapes)
         add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
+
+    std::vector<SkyDrawable> skies;
+    for (SkyGradient* sky : world.FindObjectsOfType<SkyGradient>()) {
+        if (sky->colors.empty()) continue;
+        Pose pose = DrawPose(sky->transform(), alpha);
+        SkyDrawable d;
+        d.draw.model = Trs(pose.position, pose.rotation, pose.scale) *
+                       glm::scale(glm::mat4(1.0f), Vec3(sky->size.x, sky->size.y, 1.0f));
+        d.draw.normal = math::Normalized(pose.rotation * Vec3(0, 0, 1));
+        d.draw.colors.reserve(sky->colors.size());
+        for (const Color& c : sky->colors)
+            d.draw.colors.push_back(Rgb(c));
+        d.layer = sky->gameObject().layer();
+        d.center = pose.position;
+        d.radius = 0.7072f * MaxScale(d.draw.model);
+        skies.push_back(std::move(d));
+    }
 
     // Blob shadows: a soft disc on the ground below each caster, larger and fainter with height.
     std::vector<ShadowDisc> discs;
@@ -405,10 +483,13 @@ RenderFrame RenderModule::BuildFrame() const {
         pass.background = camera->backgroundColor;
         const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
         auto seen = [mask](int layer) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; };
+        // What lies wholly outside the camera's view is not drawn (software GL would still run
+        // every vertex of it).
+        const ViewVolume volume(pass.projection * pass.view);
 
         std::map<std::tuple<bool, MeshKey, const Texture*>, size_t> index;
         for (const Drawable& d : drawables) {
-            if (!seen(d.layer)) continue;
+            if (!seen(d.layer) || !volume.Sees(d.center, d.radius)) continue;
             bool transparent = d.instance.color.w < 0.999f;
             auto key = std::make_tuple(transparent, d.mesh, d.texture.get());
             auto it = index.find(key);
@@ -422,12 +503,23 @@ RenderFrame RenderModule::BuildFrame() const {
                               [](const DrawBatch& b) { return !b.transparent; });
         for (const ShadowDisc& disc : discs)
             if (seen(disc.layer)) pass.shadows.push_back(disc.instance);
+        for (const SkyDrawable& sky : skies) {
+            if (!seen(sky.layer) || !volume.Sees(sky.center, sky.radius)) continue;
+            pass.skies.push_back(sky.draw);
+            // The side the camera sees.
+            if (glm::dot(sky.draw.normal, pass.eye - sky.center) < 0) pass.skies.back().normal = -sky.draw.normal;
+        }
         frame.passes.push_back(std::move(pass));
     }
     return frame;
 }
 
 void RenderModule::OnRender() {
+    // The first frame of a scene is timed and its shader compilation counted: a level's first
+    // picture should not wait for the driver's compiler.
+    const bool firstOfScene = m_drawStats.frames == 0 && m_renderer->draws();
+    const auto started = std::chrono::steady_clock::now();
+    const long long linkedBefore = m_renderer->programsLinked();
     if (m_renderer->usesFrame()) {
         m_lastFrame = BuildFrame();
     } else {
@@ -441,6 +533,13 @@ void RenderModule::OnRender() {
     for (auto& [id, overlay] : m_overlays)
         overlays.push_back(overlay);
     m_renderer->Render(m_lastFrame, overlays);
+    if (firstOfScene) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", ms);
+        Debug::Log("First frame of scene '" + m_drawStats.scene + "' built and drawn in " + text +
+                   " ms; shader programs linked in it: " + std::to_string(m_renderer->programsLinked() - linkedBefore));
+    }
     CountDrawCalls(m_lastFrame.drawCalls());
 
     std::vector<std::filesystem::path> shots = std::move(m_pendingShots);

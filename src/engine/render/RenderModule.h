@@ -11,10 +11,16 @@
 // after the step (in Update) are drawn where they are. Cameras are drawn from between their
 // step poses the same way.
 //
-// Draw calls: one per batch (mesh + texture, solid or see-through), one for the sky and one for
-// all blob shadows of a camera; `drawCalls()` counts them for the last frame. With a renderer
+// Draw calls: one per batch (mesh + texture, solid or see-through), one per backdrop sky
+// (SkyGradient), one for the procedural sky and one for all blob shadows of a camera. What lies
+// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts them for the last frame. With a renderer
 // that draws, the module logs each scene's draw calls per frame when the scene goes and when
 // the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40, avg 52.3, max 61 over 600 frames".
+//
+// With a renderer that draws, the first frame of each scene is timed and the shader programs
+// linked during it counted: "First frame of scene 'Level1' built and drawn in 9.5 ms; shader
+// programs linked in it: 0". Every program is meant to be linked before (at the renderer's and
+// the UI's start), so a level's first picture never waits for the driver's compiler.
 //
 // The script's screenshot line ({"do": "screenshot", "file": "menu.png"}) writes a PNG of the
 // window once the frame of that line is drawn. A run without a window has no picture: the line

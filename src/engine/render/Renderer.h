@@ -26,6 +26,9 @@ public:
         if (error) *error = "there is no picture to save in a run without a window";
         return false;
     }
+    /// Shader programs linked so far in this run's GL context (by the scene's renderer and the
+    /// UI's); 0 without GL. A frame that links one waits for the driver's compiler.
+    virtual long long programsLinked() const { return 0; }
     /// Whether frames become pixels (false for the null renderer).
     virtual bool draws() const { return false; }
     /// Whether Render looks at the frame's cameras and batches. The render module builds the

@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyGradient.h"
 #include "engine/render/Texture.h"
 
 namespace vx {
@@ -113,6 +114,34 @@ TEST_F(GlRendererTest, SunOnTheFaceBrightensItAndFogTurnsItToTheFogColour) {
     game->Frame();
     auto fogged = Pixel(renderer->ReadPixels(*view), 16, 16);
     EXPECT_EQ(fogged, (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST_F(GlRendererTest, ABackdropSkyBlendsFromBottomToTopBehindWhatStandsInFrontOfIt) {
+    auto view = CameraAt({0, 0, -3}, {0, 0, 0});
+    GameObject* sky = game->world().CreateObject("Sky");
+    sky->transform().SetPosition({0, 0, 5});
+    auto* gradient = sky->AddComponent<SkyGradient>();
+    gradient->size = {40, 12};  // taller than the view
+    gradient->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}};  // red at the bottom, green at the top
+    game->Frame();
+    std::vector<uint8_t> pixels = renderer->ReadPixels(*view);
+    ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+    // The box in front covers the sky in the middle.
+    auto middle = Pixel(pixels, 16, 16);
+    EXPECT_GT(middle[0], 60);
+    EXPECT_LT(middle[1], 20);
+    // Up the left edge (rows bottom to top) red gives way to green, smoothly: no row jumps.
+    auto bottom = Pixel(pixels, 2, 1), top = Pixel(pixels, 2, 30);
+    EXPECT_GT(bottom[0], top[0] + 60);
+    EXPECT_GT(top[1], bottom[1] + 60);
+    EXPECT_LT(bottom[2], 20) << "no background shows through";
+    for (int y = 2; y < 31; ++y) {
+        SCOPED_TRACE(y);
+        auto below = Pixel(pixels, 2, y - 1), here = Pixel(pixels, 2, y);
+        EXPECT_LE(here[0], below[0]);
+        EXPECT_GE(here[1], below[1]);
+        EXPECT_LE(std::abs(here[1] - below[1]), 20);
+    }
 }
 
 TEST_F(GlRendererTest, OverlaysDrawOnTheScreenAfterTheSceneWithoutDepthTestUntilRemoved) {

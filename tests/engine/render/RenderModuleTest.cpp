@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -152,11 +153,12 @@ TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPose
 TEST(RenderModuleTest, SameMeshAndTextureShareOneDrawCallWhateverTheColour) {
     json objects = json::array({CameraObject()});
     const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    // All in the camera's view.
     for (int i = 0; i < 40; ++i)
         objects.push_back(
-            Object("Box" + std::to_string(i), {-i * 1.0f, 0, 0}, {Shape("box", colors[i % 3])}));
+            Object("Box" + std::to_string(i), {-i * 0.05f, 0, 0}, {Shape("box", colors[i % 3])}));
     for (int i = 0; i < 10; ++i)
-        objects.push_back(Object("Ball" + std::to_string(i), {-i * 1.0f, 2, 0}, {Shape("sphere")}));
+        objects.push_back(Object("Ball" + std::to_string(i), {-i * 0.2f, 2, 0}, {Shape("sphere")}));
     objects.push_back(Object("Glass", {0, 3, 0}, {Shape("box", {1, 1, 1, 0.5f})}));
     RenderRun run(objects);
     run.Start();
@@ -178,8 +180,65 @@ TEST(RenderModuleTest, SameMeshAndTextureShareOneDrawCallWhateverTheColour) {
     EXPECT_EQ(run.render->drawCalls(), 5);         // four batches and the sky
 }
 
+TEST(RenderModuleTest, WhatLiesWhollyOutsideTheCamerasViewIsLeftOutOfItsBatches) {
+    // The camera stands at z = 10 looking toward -Z, 60 degrees high, 1000 m deep.
+    json big = Shape("box");
+    big["size"] = {30, 1, 1};
+    json objects = json::array({CameraObject(), Object("InFront", {0, 1, 0}, {Shape("box")}),
+                                Object("Behind", {0, 1, 20}, {Shape("box")}),
+                                Object("FarLeft", {-60, 1, 0}, {Shape("box")}),
+                                Object("ReachingIn", {-18, 1, 0}, {big}),  // its middle is out of view
+                                Object("PastTheFarPlane", {0, 1, -1200}, {Shape("box")}),
+                                Object("BallBehind", {0, 1, 15}, {Shape("sphere")})});
+    RenderRun run(objects);
+    run.Start();
+    run.game.Frame();
+    const DrawBatch* boxes = run.Batch(MeshKind::Box);
+    ASSERT_NE(boxes, nullptr);
+    std::vector<float> xs;
+    for (const DrawInstance& d : boxes->instances) xs.push_back(d.model[3].x);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{-18, 0})) << "the box in front and the long one reaching into view";
+    EXPECT_EQ(run.Batch(MeshKind::Sphere), nullptr) << "a batch with nothing in view is no draw call";
+    EXPECT_EQ(run.render->drawCalls(), 2);  // the boxes and the sky
+}
+
+TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
+    auto sky = [](const Vec3& at, const Vec3& euler, json colors) {
+        json o = Object("Sky", at, {{{"type", "SkyGradient"}, {"size", {40, 20}}, {"colors", colors}}});
+        o["rotation"] = {euler.x, euler.y, euler.z};
+        return o;
+    };
+    struct Case {
+        const char* name;
+        json object;
+        size_t skies;
+    } cases[] = {
+        {"in front, its front turned away", sky({0, 5, -30}, {0, 180, 0}, {"#ff0000", "#00ff00", "#0000ff"}), 1},
+        {"behind the camera", sky({0, 5, 60}, {0, 0, 0}, {"#ff0000", "#00ff00"}), 0},
+        {"without colours", sky({0, 5, -30}, {0, 0, 0}, json::array()), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderRun run(json::array({CameraObject(), c.object}));
+        run.Start();
+        run.game.Frame();
+        const CameraPass& pass = run.ScreenPass();
+        ASSERT_EQ(pass.skies.size(), c.skies);
+        EXPECT_TRUE(pass.batches.empty()) << "a sky is not a mesh batch";
+        EXPECT_EQ(run.render->drawCalls(), 1 + static_cast<int>(c.skies));
+        if (c.skies == 0) continue;
+        const SkyGradientDraw& s = pass.skies[0];
+        EXPECT_EQ(s.colors, (std::vector<Vec3>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+        EXPECT_GT(glm::dot(s.normal, pass.eye - Vec3(s.model[3])), 0.0f) << "lit on the side the camera sees";
+        EXPECT_NEAR(glm::length(Vec3(s.model[0])), 40.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(Vec3(s.model[1])), 20.0f, 1e-4f);
+    }
+}
+
 TEST(RenderModuleTest, CamerasWithATargetDrawFirstAndOnlyTheirLayers) {
-    json preview = Object("Preview", {100, 0, 0}, {Shape("sphere")});
+    // In front of both cameras.
+    json preview = Object("Preview", {0, 0, 5}, {Shape("sphere")});
     preview["layer"] = 8;
     RenderRun run(json::array({CameraObject(), Object("Box", {0, 0, 0}, {Shape("box")}), preview}));
     run.Start();
@@ -310,6 +369,8 @@ TEST(RenderModuleTest, ALevelSizedCourseStaysFarBelow150DrawCallsWithShadowsUnde
     std::filesystem::copy(std::filesystem::path(VX_DEFAULT_CONTENT) / "figures",
                           run.game.Content() / "figures", std::filesystem::copy_options::recursive);
     run.Start();
+    // A camera that sees the whole course.
+    run.game.world().Find("Main Camera")->GetComponent<Camera>()->fieldOfView = 170;
     run.game.Frames(30);
     const CameraPass& pass = run.ScreenPass();
     size_t instances = 0;
