@@ -49,10 +49,7 @@ float Share(float t, float seconds) {
     return seconds > 0.0f ? Weight(t / seconds) : 1.0f;
 }
 
-/// Eases in and out with no speed at either end (and no change of speed, for the long glide).
-float SmoothStep(float u) {
-    return u * u * (3.0f - 2.0f * u);
-}
+/// Eases in and out with no speed and no change of speed at either end.
 float SmootherStep(float u) {
     return u * u * u * (u * (u * 6.0f - 15.0f) + 10.0f);
 }
@@ -155,6 +152,10 @@ void CameraController::StartIntro() {
 
 void CameraController::BreakIntro() {
     if (m_intro == Intro::None || m_intro == Intro::Break) return;
+    // Cut short mid-glide, the blend goes on at the glide's speed and takes no longer than the
+    // glide had left, so the camera neither stops dead nor overshoots the figure.
+    m_introBreak = m_introBreakSeconds;
+    if (m_intro == Intro::Glide) m_introBreak = std::min(m_introBreak, m_introGlideSeconds - m_introTime);
     m_introFrom = transform().position();
     m_introTime = 0.0f;
     m_intro = Intro::Break;
@@ -162,22 +163,36 @@ void CameraController::BreakIntro() {
 
 void CameraController::StepIntro(float step) {
     Transform& self = transform();
+    const Vec3 was = self.position();
     m_introTime += step;
-    if (m_intro == Intro::Hold) {
-        if (m_introTime < m_introHoldSeconds) return self.SetPosition(m_introFrom);
-        m_introTime -= m_introHoldSeconds;
-        m_intro = Intro::Glide;
+    Vec3 at = m_follow;
+    if (m_intro == Intro::Hold && m_introTime < m_introHoldSeconds) {
+        at = m_introFrom;
+    } else if (m_intro == Intro::Hold || m_intro == Intro::Glide) {
+        if (m_intro == Intro::Hold) {
+            m_introTime -= m_introHoldSeconds;
+            m_intro = Intro::Glide;
+        }
+        const float u = Share(m_introTime, m_introGlideSeconds);
+        const float s = SmootherStep(u);
+        // The glide draws back a little on the way, most at its middle, so more of the course
+        // shows.
+        const float back = m_introPullBack * 4.0f * s * (1.0f - s);
+        at = glm::mix(m_introFrom, m_follow, s) - self.forward() * back;
+        if (u >= 1.0f) m_intro = Intro::None;
+    } else {
+        // From where the intro was cut short, leaving at its speed and arriving at rest on the
+        // follow (a cubic Hermite curve).
+        const float u = Share(m_introTime, m_introBreak);
+        const float u2 = u * u, u3 = u2 * u;
+        at = (2.0f * u3 - 3.0f * u2 + 1.0f) * m_introFrom + (u3 - 2.0f * u2 + u) * m_introBreak * m_introVelocity +
+             (3.0f * u2 - 2.0f * u3) * m_follow;
+        if (u >= 1.0f) m_intro = Intro::None;
     }
-    const bool glide = m_intro == Intro::Glide;
-    const float u = Share(m_introTime, glide ? m_introGlideSeconds : m_introBreakSeconds);
-    if (u >= 1.0f) {
-        m_intro = Intro::None;
-        return self.SetPosition(m_follow);
-    }
-    const float s = glide ? SmootherStep(u) : SmoothStep(u);
-    // The glide draws back a little on the way, most at its middle, so more of the course shows.
-    const float back = glide ? m_introPullBack * 4.0f * s * (1.0f - s) : 0.0f;
-    self.SetPosition(glm::mix(m_introFrom, m_follow, s) - self.forward() * back);
+    // The speed the blend after a cut leaves at: kept from the hold and the glide, not the blend.
+    if (m_intro != Intro::Break) m_introVelocity = step > 0.0f ? (at - was) / step : Vec3(0.0f);
+    if (m_intro == Intro::None) at = m_follow;
+    self.SetPosition(at);
 }
 
 void CameraController::SetMovedWay(int way) {

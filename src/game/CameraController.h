@@ -18,9 +18,10 @@
 // `m_introPullBack` metres mid-way), ending exactly where the follow stands. All the while the
 // follow runs on unseen from the figure and the camera turns as the follow turns it, so the
 // hand-over has no jump in position or angle. A finger going down anywhere, or the level leaving
-// the waiting state, cuts the intro short: the camera blends from where it is onto the follow
-// over `m_introBreakSeconds`. The intro never touches input or physics. A restart of the same
-// level skips it (remembered for the run of the game only, not saved).
+// the waiting state, cuts the intro short: the camera blends from where it is, at the speed it
+// had, onto the follow over `m_introBreakSeconds` (or what was left of the glide, if less). The
+// intro never touches input or physics. A restart of the same level skips it (remembered for the
+// run of the game only, not saved).
 //
 // Scene fields: "m_minPosition" (4), "m_cameraOffset", "m_cameraOffsetOnFinish",
 // "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180), "m_introFlyOver"
@@ -97,6 +98,10 @@ private:
     Vec3 m_introFrom{0.0f};
     /// The follow's own position while the intro plays.
     Vec3 m_follow{0.0f};
+    /// The camera's speed in the intro's last step, m/s.
+    Vec3 m_introVelocity{0.0f};
+    /// Seconds of the blend after the intro was cut short.
+    float m_introBreak = 0.0f;
     /// The scene whose start last decided about the intro (-1: none yet in this run of the game).
     static inline ProcessStatic<int> s_introScene{-1};
 };

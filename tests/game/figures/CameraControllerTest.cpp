@@ -165,5 +165,42 @@ TEST(CameraControllerTest, AFingerDownOrPlayEndsTheIntroAtOnceAndTheCameraBlends
     }
 }
 
+TEST(CameraControllerTest, AFingerDownMidGlideBlendsOnAtTheGlidesSpeedWithoutOvershooting) {
+    for (const float into : {0.4f, 1.2f}) {  // glide seconds before the touch: at speed, and near its end
+        SCOPED_TRACE(into);
+        FigureRun run(c_intro);
+        Transform& view = run.camera().transform();
+        run.Seconds(0.8 - 0.04 + into);
+        ASSERT_EQ(run.camera().IntroPhase(), Intro::Glide);
+        Vec3 last = view.position();
+        run.Seconds(0.02);
+        float lastStep = glm::length(view.position() - last);
+        last = view.position();
+
+        run.input().QueuePlatformTouch(1, InputModule::Phase::Down, {540, 300});
+        float gap = glm::length(Settled(run) - view.position());
+        int steps = 0;
+        while (run.camera().IntroPhase() != Intro::None && steps < 50) {
+            run.Seconds(0.02);
+            const float step = glm::length(view.position() - last);
+            if (steps == 0) {
+                EXPECT_EQ(run.camera().IntroPhase(), Intro::Break);
+            }
+            // The touch is seen after the frame's physics steps: the blend's first step is the second.
+            if (steps <= 1) {
+                EXPECT_GT(step, 0.7f * lastStep) << "step " << steps << ": a hitch at the touch";
+            }
+            const float next = glm::length(Settled(run) - view.position());
+            EXPECT_LE(next, gap + 1e-3f) << "step " << steps << ": overshot the figure";
+            gap = next;
+            lastStep = step;
+            last = view.position();
+            ++steps;
+        }
+        EXPECT_LE(steps, 26);
+        EXPECT_TRUE(Near(view.position(), Settled(run), 0.02f));
+    }
+}
+
 }  // namespace
 }  // namespace vx
