@@ -21,7 +21,9 @@
 //   damping      the Rigidbody defaults (no drag, angular drag 0.05) by the engine's formula
 //   solver       the same iterations, Bullet's default split impulse; joints without their own
 //                iteration count (the Joint default), the cone-twist frames and limits the
-//                engine builds for a CharacterJoint with default axes
+//                engine builds for a CharacterJoint with default axes. The ragdolls are plain
+//                bodies and joints, not Figures, so the engine's world keeps the default
+//                iterations (a physical Figure would raise them to its joints' count)
 //   CCD          motion threshold half the radius, swept sphere the radius (ContinuousDynamic)
 //   sleeping     Bullet's default thresholds (0.8 m/s, 1 rad/s, the Rigidbody defaults) and delay
 //   broadphase   Bullet's dynamic AABB tree; motion states not synchronised by Bullet

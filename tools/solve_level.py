@@ -8,8 +8,9 @@
 The search plays swipe sequences through `vostrelanix --headless` (the same game, deterministic for
 the seed): after the play button, it waits until the figure rests on the ground, tries a fan of swipe
 directions (and a few later moments, for moving platforms), keeps the few sequences that brought the
-figure closest to the finish, and goes on from them until one completes the level. The shortest
-completing sequence wins; it is written as a headless script.
+figure closest to the finish, and goes on from them until one completes the level. Of the swipe
+sequences that complete it in the fewest swipes, the quickest few (--candidates, 4 by default) are
+measured and the most forgiving wins; it is written as a headless script.
 
 Forgiveness is the share of small variations of the solution that still complete the level: each
 swipe turned a few degrees either way, each swipe a tenth of a second early or late, and seeded random
@@ -127,7 +128,7 @@ def progress(snaps, finish):
     return -abs(p[0] - finish[0]) - 0.5 * max(0.0, finish[1] - p[1])
 
 
-def solve(level, game, pool, log):
+def solve(level, game, pool, log, candidates=CANDIDATES):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
@@ -148,7 +149,7 @@ def solve(level, game, pool, log):
             # Of the quickest few, the most forgiving wins: a player can repeat it.
             done.sort(key=lambda x: x[0])
             scored = []
-            for completed, c in done[:CANDIDATES]:
+            for completed, c in done[:candidates]:
                 end = math.ceil(completed + 3.0)
                 share, _ = forgiveness(level, c, end, game, pool, game.seed)
                 scored.append((-share, completed, c))
@@ -160,17 +161,18 @@ def solve(level, game, pool, log):
             nxt = ready_time(snaps, c[-1][0] + 0.6)
             if nxt is None:
                 continue
-            scored.append((progress(snaps, finish), c, nxt))
+            scored.append((progress(snaps, finish), c, nxt, snaps[-1]["pelvis"]))
         scored.sort(key=lambda x: -x[0])
         beam, seen = [], []
-        for score, c, nxt in scored:
+        for score, c, nxt, _ in scored:
             if any(abs(score - s) < 0.3 for s in seen):
                 continue   # a different way to the same place
             seen.append(score)
             beam.append((c, nxt))
             if len(beam) == BEAM:
                 break
-        log(f"level {level}: {depth + 1} swipes, best distance left {-scored[0][0]:.1f} m" if scored else
+        log(f"level {level}: {depth + 1} swipes, best distance left {-scored[0][0]:.1f} m, the figure at "
+            f"{[round(v, 1) for v in scored[0][3]]}" if scored else
             f"level {level}: no try left the figure ready")
         if not beam:
             break
@@ -232,6 +234,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
+    ap.add_argument("--candidates", type=int, default=CANDIDATES,
+                    help="how many of the quickest completing sequences are measured; the most forgiving wins")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -250,7 +254,7 @@ def main():
                     failed = True
                     continue
             else:
-                found = solve(level, game, pool, log)
+                found = solve(level, game, pool, log, args.candidates)
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True

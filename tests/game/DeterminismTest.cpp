@@ -29,7 +29,7 @@ namespace {
 const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
 
 // The hash of the figures' bone poses after the swipe below (FNV-1a over the float bits).
-constexpr uint64_t c_goldenHash = 0xf140022587eea152ull;
+constexpr uint64_t c_goldenHash = 0x09ed512cea3929edull;
 
 struct Fnv {
     uint64_t value = 0xcbf29ce484222325ull;

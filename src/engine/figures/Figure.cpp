@@ -7,6 +7,7 @@
 #include "engine/figures/MeshShape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace vx {
@@ -92,6 +93,11 @@ Figure* Figure::Build(GameObject& owner, std::shared_ptr<const FigureDefinition>
     root->SetTag(tag);
     root->SetLayer(layer);
     figure->m_root = root;
+
+    // Contacts are solved in as many iterations as the joints: in iterations that solve joints
+    // alone, a limb that a moving platform pushed out would be pulled back into it.
+    if (options.physics && Physics::solverIterations() < definition->body().jointIterations)
+        Physics::SetSolverIterations(definition->body().jointIterations);
 
     std::vector<std::pair<std::string, GameObject*>> built;
     std::vector<std::pair<std::string, Rigidbody*>> bodies;

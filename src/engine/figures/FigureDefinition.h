@@ -121,7 +121,10 @@ struct FigureBodySettings {
     /// Seconds below the sleeping speeds before the figure may fall asleep (0 to 2).
     float sleepDelay = 1.0f;
     /// Solver iterations of each joint per step: a launch jerks the pelvis away from the rest
-    /// of the figure, and the joints must pull it back within the step.
+    /// of the figure, and the joints must pull it back within the step. A physical figure raises
+    /// the world's iterations to as many, so that contacts are solved in every iteration its
+    /// joints are: joints solved on alone after the contacts stop would pull a limb back into a
+    /// platform that pushed it out.
     int jointIterations = 40;
     /// Whether parts of the figure that are not jointed together collide with each other, so
     /// that limbs do not fold through each other or through the body (jointed neighbours never

@@ -247,10 +247,11 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
     }
     be.kinematic = rb.m_isKinematic;
     rb.m_kindDirty = false;
-    ApplyProps(be);
+    // The pose first: the mass properties set the world inertia from the body's rotation.
     btTransform pose = BodyTransformFor(be, p, q);
     be.body->setWorldTransform(pose);
     be.body->setInterpolationWorldTransform(pose);
+    ApplyProps(be);
     if (existed) {
         be.body->setLinearVelocity(keepV);
         be.body->setAngularVelocity(keepW);

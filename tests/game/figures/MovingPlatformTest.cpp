@@ -138,13 +138,7 @@ std::pair<float, float> Jump(FigureRun& run) {
     return {rise, travel};
 }
 
-// Disabled: it fails today on "standing on a lift" (a shin stays up to 6 cm inside the rising lift
-// for 9 steps in a row). The figure's joints are solved in 40 iterations a step and contacts only in
-// the world's 10, so in the last 30 the joints alone pull a limb that the lift pushed out back into
-// it. Solving contacts in all 40 (the world's iterations raised to the joints') passes this test
-// and keeps level 1's jumps (7.8 and 6.1 m instead of 8.0 and 6.0 m), but it moves every level's
-// simulation: all but one level were solved again with it, level 27 was not, so it waits for that.
-TEST(MovingPlatformTest, DISABLED_PushesOrCarriesTheFigureWithoutCuttingIntoItAndTheNextSwipeJumps) {
+TEST(MovingPlatformTest, PushesOrCarriesTheFigureWithoutCuttingIntoItAndTheNextSwipeJumps) {
     struct Case {
         const char* what;
         Json ground;
