@@ -31,6 +31,8 @@ const bool s_registered = Registry::Type<CameraController>("CameraController")
                               .Field("m_introFlyOver", &CameraController::m_introFlyOver)
                               .Field("m_introHoldSeconds", &CameraController::m_introHoldSeconds)
                               .Field("m_introGlideSeconds", &CameraController::m_introGlideSeconds)
+                              .Field("m_introGlideSpeed", &CameraController::m_introGlideSpeed)
+                              .Field("m_introGlideMaxSeconds", &CameraController::m_introGlideMaxSeconds)
                               .Field("m_introBreakSeconds", &CameraController::m_introBreakSeconds)
                               .Field("m_introPullBack", &CameraController::m_introPullBack)
                               .Field("m_introFinishShift", &CameraController::m_introFinishShift)
@@ -146,6 +148,12 @@ void CameraController::StartIntro() {
     }
     m_follow = settled;
     m_introFrom = framing;
+    // A long course takes longer to fly back over, so that it reads on the way instead of
+    // streaking past: at most the mean speed, within the glide's shortest and longest times.
+    const float way = glm::length(settled - framing);
+    const float longest = std::max(m_introGlideSeconds, m_introGlideMaxSeconds);
+    m_introGlide = m_introGlideSpeed > 0.0f ? std::clamp(way / m_introGlideSpeed, m_introGlideSeconds, longest)
+                                            : m_introGlideSeconds;
     m_introTime = 0.0f;
     m_intro = Intro::Hold;
 }
@@ -155,7 +163,7 @@ void CameraController::BreakIntro() {
     // Cut short mid-glide, the blend goes on at the glide's speed and takes no longer than the
     // glide had left, so the camera neither stops dead nor overshoots the figure.
     m_introBreak = m_introBreakSeconds;
-    if (m_intro == Intro::Glide) m_introBreak = std::min(m_introBreak, m_introGlideSeconds - m_introTime);
+    if (m_intro == Intro::Glide) m_introBreak = std::min(m_introBreak, m_introGlide - m_introTime);
     m_introFrom = transform().position();
     m_introTime = 0.0f;
     m_intro = Intro::Break;
@@ -173,7 +181,7 @@ void CameraController::StepIntro(float step) {
             m_introTime -= m_introHoldSeconds;
             m_intro = Intro::Glide;
         }
-        const float u = Share(m_introTime, m_introGlideSeconds);
+        const float u = Share(m_introTime, m_introGlide);
         const float s = SmootherStep(u);
         // The glide draws back a little on the way, most at its middle, so more of the course
         // shows.

@@ -14,7 +14,8 @@
 // The level intro (off unless the scene switches it on): when a level is entered and its finish
 // gate is outside the view the camera settles to over the figure, the camera starts framing the
 // whole gate with some of the course before it, holds there `m_introHoldSeconds`, then glides
-// back along the course to the figure over `m_introGlideSeconds` (eased, pulled back by up to
+// back along the course to the figure over `m_introGlideSeconds` or longer on a long course, up to
+// `m_introGlideMaxSeconds`, at a mean speed of at most `m_introGlideSpeed` (eased, pulled back by up to
 // `m_introPullBack` metres mid-way), ending exactly where the follow stands. All the while the
 // follow runs on unseen from the figure and the camera turns as the follow turns it, so the
 // hand-over has no jump in position or angle. A finger going down anywhere, or the level leaving
@@ -25,7 +26,8 @@
 //
 // Scene fields: "m_minPosition" (4), "m_cameraOffset", "m_cameraOffsetOnFinish",
 // "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180), "m_introFlyOver"
-// (false), "m_introHoldSeconds" (0.8), "m_introGlideSeconds" (1.5), "m_introBreakSeconds"
+// (false), "m_introHoldSeconds" (0.8), "m_introGlideSeconds" (1.5), "m_introGlideSpeed"
+// (30 m/s), "m_introGlideMaxSeconds" (3), "m_introBreakSeconds"
 // (0.5), "m_introPullBack" (4 m), "m_introFinishShift" (where the camera frames the gate from:
 // X from the gate's middle, Y from its foot plus the follow's height over the pelvis, Z the
 // follow's distance; (1.5, 1, 0) puts the gate right of the middle, the course before it in view).
@@ -69,6 +71,8 @@ public:
     bool m_introFlyOver = false;
     float m_introHoldSeconds = 0.8f;
     float m_introGlideSeconds = 1.5f;
+    float m_introGlideSpeed = 30.0f;
+    float m_introGlideMaxSeconds = 3.0f;
     float m_introBreakSeconds = 0.5f;
     float m_introPullBack = 4.0f;
     Vec3 m_introFinishShift{1.5f, 1.0f, 0.0f};
@@ -100,6 +104,8 @@ private:
     Vec3 m_follow{0.0f};
     /// The camera's speed in the intro's last step, m/s.
     Vec3 m_introVelocity{0.0f};
+    /// Seconds this intro's glide takes (from the glide's fields and the length of the way back).
+    float m_introGlide = 0.0f;
     /// Seconds of the blend after the intro was cut short.
     float m_introBreak = 0.0f;
     /// The scene whose start last decided about the intro (-1: none yet in this run of the game).

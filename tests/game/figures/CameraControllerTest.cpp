@@ -123,6 +123,28 @@ TEST(CameraControllerTest, TheIntroFramesTheFinishHoldsThenGlidesBackOntoTheFoll
     EXPECT_LT(glm::length(view.position() - last), 0.01f) << "the follow goes on from there";
 }
 
+TEST(CameraControllerTest, TheGlideBackTakesLongerOnALongCourseUpToItsLongest) {
+    // The way back from the finish's framing to the follow, flown at a mean 30 m/s, within
+    // 1.5 to 3 s.
+    struct Case { float finishX; float glideSeconds; };
+    for (const Case c : {Case{-30, 1.5f}, Case{-75, 0}, Case{-200, 3.0f}}) {
+        FigureRunOptions options = c_intro;
+        options.finishX = c.finishX;
+        FigureRun run(options);
+        CameraController& camera = run.camera();
+        ASSERT_EQ(camera.IntroPhase(), Intro::Hold);
+        const float way = glm::length(camera.transform().position() - Settled(run));
+        const float expected = c.glideSeconds > 0 ? c.glideSeconds : way / 30.0f;
+        run.Seconds(0.8);
+        int steps = 0;
+        while (camera.IntroPhase() != Intro::None && steps < 400) {
+            run.Seconds(0.02);
+            ++steps;
+        }
+        EXPECT_NEAR(steps * 0.02f, expected, 0.05f) << "finish at " << c.finishX << ", " << way << " m back";
+    }
+}
+
 TEST(CameraControllerTest, WithoutTheIntroOrWithTheFinishInViewTheCameraFollowsFromTheStart) {
     struct Case {
         const char* what;
