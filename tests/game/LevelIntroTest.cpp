@@ -22,10 +22,10 @@ namespace {
 using Json = nlohmann::json;
 
 TEST(LevelIntroTest, EnteringALongLevelShowsTheFinishFirstAndARestartDoesNot) {
-    // Level 23: the figure starts at x = 0, the finish gate stands at x = -48.
+    // Level 26: the figure starts at x = 0, the finish gate stands at x = -48.
     test_support::ScratchFolder folder;
     LaunchOptions options = test_support::HeadlessOptions(VX_DEFAULT_CONTENT, folder.Path());
-    options.level = 23;
+    options.level = 26;
     options.scriptFile = folder.Path() / "script.jsonl";
     std::ofstream(options.scriptFile) << R"({"t": 3.2, "do": "press", "handler": "OnClickPlay"})" "\n"
                                       << R"({"t": 3.6, "do": "press", "handler": "OnClickRestart"})" "\n"
@@ -35,7 +35,7 @@ TEST(LevelIntroTest, EnteringALongLevelShowsTheFinishFirstAndARestartDoesNot) {
     std::vector<Json> runs[2];
     int loads = 0;
     for (const Json& line : test_support::ReadTrace(options.traceFile)) {
-        if (line["kind"] == "scene_load" && line["index"] == 23) ++loads;
+        if (line["kind"] == "scene_load" && line["index"] == 26) ++loads;
         if (line["kind"] == "snapshot" && loads > 0) runs[loads - 1].push_back(line);
     }
     ASSERT_EQ(loads, 2) << "entered, then restarted";
