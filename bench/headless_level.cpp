@@ -82,6 +82,7 @@ Played PlayLevel1(const std::filesystem::path& dataDir) {
     app.AddModule(std::make_unique<RenderModule>());
     if (!app.Start()) return out;
     PhysicsModule* physics = app.GetModule<PhysicsModule>();
+    if (physics) physics->MeasureBulletTime(true);
     const double bulletBefore = physics ? physics->bulletSeconds() : 0;
     const double bulletCpuBefore = physics ? physics->bulletCpuSeconds() : 0;
     const double gameBefore = Time::time();

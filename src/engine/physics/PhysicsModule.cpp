@@ -84,6 +84,7 @@ struct PhysicsModule::Parts {
     uint64_t steps = 0;
     std::chrono::steady_clock::duration bulletTime{};
     int64_t bulletCpuNanoseconds = 0;
+    bool measureBullet = false;
     int raycastBatches = 0;    // live RaycastBatch scopes
     bool batchSynced = false;  // a ray cast of the current batch has synced already
 
@@ -122,11 +123,15 @@ void PhysicsModule::OnPhysicsStep(float dt) {
     Parts& p = *m_parts;
     p.sync.Sync();
     p.sync.ApplyRequests();
-    auto before = std::chrono::steady_clock::now();
-    const int64_t cpuBefore = ThreadCpuNanoseconds();
-    p.world.world().stepSimulation(dt, 0, dt);
-    p.bulletCpuNanoseconds += ThreadCpuNanoseconds() - cpuBefore;
-    p.bulletTime += std::chrono::steady_clock::now() - before;
+    if (p.measureBullet) {
+        const auto before = std::chrono::steady_clock::now();
+        const int64_t cpuBefore = ThreadCpuNanoseconds();
+        p.world.world().stepSimulation(dt, 0, dt);
+        p.bulletCpuNanoseconds += ThreadCpuNanoseconds() - cpuBefore;
+        p.bulletTime += std::chrono::steady_clock::now() - before;
+    } else {
+        p.world.world().stepSimulation(dt, 0, dt);
+    }
     p.steps += 1;
     p.sync.ApplySleepDelays();
     p.sync.WriteBack();
@@ -163,6 +168,10 @@ void PhysicsModule::OnComponentDestroyed(Component& c) {
 void PhysicsModule::Sync() {
     m_parts->sync.Sync();
 }
+void PhysicsModule::MeasureBulletTime(bool on) {
+    m_parts->measureBullet = on;
+}
+
 double PhysicsModule::bulletSeconds() const {
     return std::chrono::duration<double>(m_parts->bulletTime).count();
 }

@@ -56,7 +56,10 @@ public:
 
     /// Brings the simulation up to date with the world without stepping (ray casts do this).
     void Sync();
-    /// Wall-clock seconds spent inside Bullet's own stepping so far in this run.
+    /// Whether each step times Bullet's own stepping (off by default: the thread clock is a
+    /// system call on each side of every step; benchmarks switch it on).
+    void MeasureBulletTime(bool on);
+    /// Wall-clock seconds spent inside Bullet's own stepping so far in this run, while measured.
     double bulletSeconds() const;
     /// The same in CPU time of the stepping thread (0 where the platform has no thread clock).
     double bulletCpuSeconds() const;

@@ -18,6 +18,7 @@ void PhysicsScene::Add(Component& c) {
         ce.collider = col;
         ce.id = col->InstanceId();
         m_colliderIndex[col] = &ce;
+        ++m_colliderSetVersion;
         m_attachDirty = true;
     } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
         if (m_bodies.count(rb->InstanceId())) return;
@@ -102,6 +103,7 @@ void PhysicsScene::RemoveCollider(ColliderEntry& ce) {
         ce.body->body->setCollisionShape(&s_empty);
     }
     m_colliderIndex.erase(ce.collider);
+    ++m_colliderSetVersion;
     m_colliders.erase(ce.id);
 }
 

@@ -54,6 +54,10 @@ public:
     /// Components may outlive the module: they must not point at Bullet objects that go.
     void ForgetNativeHandles();
 
+    /// Counts the colliders' coming and going: a list of the records taken when it had a value
+    /// holds as long as it keeps it.
+    uint64_t colliderSetVersion() const { return m_colliderSetVersion; }
+
     /// Which collider belongs to which body must be worked out again.
     bool attachDirty() const { return m_attachDirty; }
     void SetAttachDirty(bool dirty) { m_attachDirty = dirty; }
@@ -72,6 +76,7 @@ private:
     std::map<uint64_t, JointEntry> m_joints;
     std::unordered_map<const Collider*, ColliderEntry*> m_colliderIndex;
     std::unordered_map<const GameObject*, BodyEntry*> m_bodyByObject;
+    uint64_t m_colliderSetVersion = 0;
     bool m_attachDirty = true;
     bool m_orderDirty = true;
 };

@@ -61,6 +61,16 @@ void PhysicsSync::RebuildOrder() {
     m_scene.SetOrderDirty(false);
 }
 
+const std::vector<ColliderEntry*>& PhysicsSync::Colliders() {
+    if (m_collidersVersion != m_scene.colliderSetVersion()) {
+        m_colliders.clear();
+        for (auto& [id, ce] : m_scene.colliders())
+            m_colliders.push_back(&ce);
+        m_collidersVersion = m_scene.colliderSetVersion();
+    }
+    return m_colliders;
+}
+
 void PhysicsSync::SyncJoints() {
     for (auto& [id, je] : m_scene.joints()) {
         Joint& j = *je.joint;
@@ -123,7 +133,8 @@ void PhysicsSync::Sync() {
             rebuild = rebuild || ce->collider->m_shapeDirty;
         if (rebuild) m_builder.RebuildBody(*be);
     }
-    for (auto& [id, ce] : m_scene.colliders()) {
+    for (ColliderEntry* entry : Colliders()) {
+        ColliderEntry& ce = *entry;
         if (ce.body) {
             // A collider that turned trigger (or back) moves between the body's lists.
             if (ce.collider->m_shapeDirty) ce.body->needsRebuild = true;
@@ -202,7 +213,8 @@ void PhysicsSync::SyncPoses() {
         be->rb->m_prevPosition = be->rb->m_curPosition = p;
         be->rb->m_prevRotation = be->rb->m_curRotation = q;
     }
-    for (auto& [id, ce] : m_scene.colliders()) {
+    for (ColliderEntry* entry : Colliders()) {
+        ColliderEntry& ce = *entry;
         if (ce.body || !ce.object) continue;
         Transform& t = ce.collider->transform();
         if (t.worldVersion() == ce.placedVersion) continue;

@@ -42,11 +42,17 @@ private:
     void SyncIgnoredPairs();
     void SyncJoints();
     void SyncPoses();
+    /// The colliders' records in the scene's order, as a list that is walked every step (a
+    /// level has hundreds of static colliders, and stepping through the scene's tree of them
+    /// twice a step showed in the step's cost).
+    const std::vector<ColliderEntry*>& Colliders();
 
     BulletWorld& m_world;
     PhysicsScene& m_scene;
     BodyBuilder& m_builder;
     std::vector<BodyEntry*> m_order;
+    std::vector<ColliderEntry*> m_colliders;
+    uint64_t m_collidersVersion = ~uint64_t{0};  // the scene's collider set version of m_colliders
     uint64_t m_seenReparents = ~uint64_t{0};  // GameObject::reparentCount() at the last Sync
 };
 
