@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if !defined(__EMSCRIPTEN__)
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 
@@ -34,8 +36,13 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* error, C
     // The game plays through its own pool of sources and uses no effects: a context sized for
     // that, without the auxiliary sends (each voice would carry their mixing state; about
     // 0.75 MiB with OpenAL Soft's default two).
+#if !defined(__EMSCRIPTEN__)
     const ALCint attributes[] = {ALC_MONO_SOURCES, c_sourcePoolSize, ALC_STEREO_SOURCES, 0,
                                  ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#else
+    // The browser's OpenAL has no effects and refuses attributes it does not know: its defaults.
+    const ALCint* attributes = nullptr;
+#endif
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
