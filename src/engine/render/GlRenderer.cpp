@@ -24,6 +24,29 @@ namespace vx {
 
 namespace {
 
+// The light and the fog as the mesh shader and the backdrop skies share them: the scene's
+// uniforms, the fog's share at a distance from the eye and the ambient light of a surface by how
+// much it faces up (-1 to 1).
+const char* c_lighting = R"(uniform vec3 u_eye;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientEquator;
+uniform vec3 u_ambientGround;
+uniform int u_fog;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform vec3 u_fogColor;
+float FogFactor(float distance) {
+    if (u_fog == 0) return 0.0;
+    if (u_fogEnd <= u_fogStart) return distance >= u_fogEnd ? 1.0 : 0.0;
+    return clamp((distance - u_fogStart) / (u_fogEnd - u_fogStart), 0.0, 1.0);
+}
+vec3 Ambient(float up) {
+    return up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+}
+)";
+
 const char* c_meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -51,24 +74,10 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 uniform int u_shadow;
-uniform vec3 u_eye;
-uniform vec3 u_lightDirection;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambientSky;
-uniform vec3 u_ambientEquator;
-uniform vec3 u_ambientGround;
-uniform int u_fog;
-uniform float u_fogStart;
-uniform float u_fogEnd;
-uniform vec3 u_fogColor;
 uniform sampler2D u_texture;
 out vec4 o_color;
-float FogFactor(float distance) {
-    if (u_fog == 0) return 0.0;
-    if (u_fogEnd <= u_fogStart) return distance >= u_fogEnd ? 1.0 : 0.0;
-    return clamp((distance - u_fogStart) / (u_fogEnd - u_fogStart), 0.0, 1.0);
-}
-void main() {
+)";
+const char* c_meshFragmentMain = R"(void main() {
     float fog = FogFactor(length(v_world - u_eye));
     if (u_shadow != 0) {
         float r = length(v_uv * 2.0 - 1.0);
@@ -78,7 +87,7 @@ void main() {
     }
     vec3 n = normalize(v_normal);
     float up = clamp(n.y, -1.0, 1.0);
-    vec3 ambient = up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+    vec3 ambient = Ambient(up);
     vec4 albedo = v_color * texture(u_texture, v_uv);
     vec3 lit = albedo.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDirection), 0.0));
     o_color = vec4(mix(lit, u_fogColor, fog), albedo.a);
@@ -123,26 +132,12 @@ layout(location = 1) in vec3 a_color;
 uniform mat4 u_viewProjection;
 uniform mat4 u_model;
 uniform vec3 u_normal;
-uniform vec3 u_eye;
-uniform vec3 u_lightDirection;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambientSky;
-uniform vec3 u_ambientEquator;
-uniform vec3 u_ambientGround;
-uniform int u_fog;
-uniform float u_fogStart;
-uniform float u_fogEnd;
-uniform vec3 u_fogColor;
 out vec3 v_color;
-float FogFactor(float distance) {
-    if (u_fog == 0) return 0.0;
-    if (u_fogEnd <= u_fogStart) return distance >= u_fogEnd ? 1.0 : 0.0;
-    return clamp((distance - u_fogStart) / (u_fogEnd - u_fogStart), 0.0, 1.0);
-}
-void main() {
+)";
+const char* c_gradientVertexMain = R"(void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     float up = clamp(u_normal.y, -1.0, 1.0);
-    vec3 ambient = up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+    vec3 ambient = Ambient(up);
     vec3 lit = a_color * (ambient + u_lightColor * max(dot(u_normal, -u_lightDirection), 0.0));
     v_color = mix(lit, u_fogColor, FogFactor(length(world.xyz - u_eye)));
     gl_Position = u_viewProjection * world;
@@ -192,11 +187,14 @@ bool GlRenderer::Init(std::string* error) {
         return false;
     }
 #endif
-    m_meshProgram = GlLinkProgram(c_meshVertex, c_meshFragment, error);
+    // The lit shaders take the shared light and fog between their declarations and their code.
+    const std::string meshFragment = std::string(c_meshFragment) + c_lighting + c_meshFragmentMain;
+    const std::string gradientVertex = std::string(c_gradientVertex) + c_lighting + c_gradientVertexMain;
+    m_meshProgram = GlLinkProgram(c_meshVertex, meshFragment.c_str(), error);
     if (!m_meshProgram) return false;
     m_skyProgram = GlLinkProgram(c_skyVertex, c_skyFragment, error);
     if (!m_skyProgram) return false;
-    m_gradientProgram = GlLinkProgram(c_gradientVertex, c_gradientFragment, error);
+    m_gradientProgram = GlLinkProgram(gradientVertex.c_str(), c_gradientFragment, error);
     if (!m_gradientProgram) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_skyVao);
