@@ -161,6 +161,19 @@ GLint Loc(unsigned program, const char* name) {
 void SetVec3(unsigned program, const char* name, const Vec3& v) {
     glUniform3f(Loc(program, name), v.x, v.y, v.z);
 }
+// The uniforms of the shared light and fog code (c_lighting) in a program that uses it.
+void SetLighting(unsigned program, const Vec3& eye, const SceneLighting& light) {
+    SetVec3(program, "u_eye", eye);
+    SetVec3(program, "u_lightDirection", light.lightDirection);
+    SetVec3(program, "u_lightColor", light.lightColor);
+    SetVec3(program, "u_ambientSky", light.ambientSky);
+    SetVec3(program, "u_ambientEquator", light.ambientEquator);
+    SetVec3(program, "u_ambientGround", light.ambientGround);
+    glUniform1i(Loc(program, "u_fog"), light.fog ? 1 : 0);
+    glUniform1f(Loc(program, "u_fogStart"), light.fogStart);
+    glUniform1f(Loc(program, "u_fogEnd"), light.fogEnd);
+    SetVec3(program, "u_fogColor", light.fogColor);
+}
 
 }  // namespace
 
@@ -436,16 +449,7 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
     const unsigned p = m_meshProgram;
     glUseProgram(p);
     glUniformMatrix4fv(Loc(p, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    SetVec3(p, "u_eye", pass.eye);
-    SetVec3(p, "u_lightDirection", light.lightDirection);
-    SetVec3(p, "u_lightColor", light.lightColor);
-    SetVec3(p, "u_ambientSky", light.ambientSky);
-    SetVec3(p, "u_ambientEquator", light.ambientEquator);
-    SetVec3(p, "u_ambientGround", light.ambientGround);
-    glUniform1i(Loc(p, "u_fog"), light.fog ? 1 : 0);
-    glUniform1f(Loc(p, "u_fogStart"), light.fogStart);
-    glUniform1f(Loc(p, "u_fogEnd"), light.fogEnd);
-    SetVec3(p, "u_fogColor", light.fogColor);
+    SetLighting(p, pass.eye, light);
     glUniform1i(Loc(p, "u_texture"), 0);
     glUniform1i(Loc(p, "u_shadow"), 0);
     glActiveTexture(GL_TEXTURE0);
@@ -462,16 +466,7 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
             const unsigned g = m_gradientProgram;
             glUseProgram(g);
             glUniformMatrix4fv(Loc(g, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-            SetVec3(g, "u_eye", pass.eye);
-            SetVec3(g, "u_lightDirection", light.lightDirection);
-            SetVec3(g, "u_lightColor", light.lightColor);
-            SetVec3(g, "u_ambientSky", light.ambientSky);
-            SetVec3(g, "u_ambientEquator", light.ambientEquator);
-            SetVec3(g, "u_ambientGround", light.ambientGround);
-            glUniform1i(Loc(g, "u_fog"), light.fog ? 1 : 0);
-            glUniform1f(Loc(g, "u_fogStart"), light.fogStart);
-            glUniform1f(Loc(g, "u_fogEnd"), light.fogEnd);
-            SetVec3(g, "u_fogColor", light.fogColor);
+            SetLighting(g, pass.eye, light);
             glDisable(GL_CULL_FACE);
             for (const SkyGradientDraw& sky : pass.skies) {
                 glUniformMatrix4fv(Loc(g, "u_model"), 1, GL_FALSE, glm::value_ptr(sky.model));
