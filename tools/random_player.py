@@ -74,11 +74,7 @@ def play(binary, level, seed, swipes, direction, end, work, content):
     """Runs the attempt's swipes; returns (completed_at or None, snapshots)."""
     base = os.path.join(work, f"l{level}s{seed}n{len(swipes)}")
     script, trace = base + ".jsonl", base + ".trace"
-    with open(script, "w") as f:
-        f.write(json.dumps({"t": PLAY_AT, "do": "press", "handler": "OnClickPlay"}) + "\n")
-        for s in swipes:
-            f.write(json.dumps(swipe_line(s, direction)) + "\n")
-        f.write(json.dumps({"t": round(end, 3), "do": "quit"}) + "\n")
+    write_script(script, swipes, direction, end)
     cmd = [binary, "--headless", "--quiet", "--level", str(level), "--seed", str(seed), "--content", content,
            "--data-dir", base + ".data", "--script", script, "--trace", trace]
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
@@ -95,6 +91,14 @@ def play(binary, level, seed, swipes, direction, end, work, content):
         pass
     subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
     return completed, snaps
+
+
+def write_script(path, swipes, direction, end):
+    with open(path, "w") as f:
+        f.write(json.dumps({"t": PLAY_AT, "do": "press", "handler": "OnClickPlay"}) + "\n")
+        for s in swipes:
+            f.write(json.dumps(swipe_line(s, direction)) + "\n")
+        f.write(json.dumps({"t": round(end, 3), "do": "quit"}) + "\n")
 
 
 def next_rest(snaps, after):
@@ -133,7 +137,7 @@ def stretches(snaps, direction, until):
     return out
 
 
-def attempt(binary, level, seed, work, content):
+def attempt(binary, level, seed, work, content, keep=None):
     finish = finish_position(level, content)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     rng = random.Random(level * 100003 + seed)
@@ -151,6 +155,9 @@ def attempt(binary, level, seed, work, content):
                        round(rng.uniform(*SWIPE_SECONDS), 3), [rng.randint(250, 830), rng.randint(500, 1100)]))
         last = rest
     until = completed if completed is not None else end
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+        write_script(os.path.join(keep, f"level{level}_seed{seed}.jsonl"), swipes, direction, end)
     still = stretches(snaps, direction, until)
     longest = max(still, key=lambda x: x[1]) if still else (PLAY_AT, 0.0)
     stuck = completed is None and longest[1] >= STUCK_SECONDS
@@ -184,6 +191,7 @@ def main():
     ap.add_argument("--seeds", type=int, default=8, help="attempts per level (seeds 1..N)")
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--fixtures", help="write the resting places of stuck attempts to this JSON file")
+    ap.add_argument("--keep", help="write each attempt's script to this folder (level<N>_seed<K>.jsonl)")
     ap.add_argument("-v", "--verbose", action="store_true", help="print every attempt")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -191,7 +199,7 @@ def main():
     results = {}
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        jobs = {(lv, s): pool.submit(attempt, args.game, lv, s, work, args.content)
+        jobs = {(lv, s): pool.submit(attempt, args.game, lv, s, work, args.content, args.keep)
                 for lv in args.levels for s in range(1, args.seeds + 1)}
         rows = []
         for lv in args.levels:
