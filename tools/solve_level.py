@@ -16,7 +16,9 @@ Forgiveness is the share of small variations of the solution that still complete
 swipe turned a few degrees either way, each swipe a tenth of a second early or late, and seeded random
 mixes of both over every swipe at once. A level whose forgiveness is 0 depends on one exact swipe.
 
-Prints one JSON line per level: {"level", "swipes", "seconds", "forgiveness", "variations", "runs"}.
+Prints one JSON line per level: {"level", "swipes", "seconds", "forgiveness", "variations", "runs",
+"pieces"}; "pieces" counts the course pieces the solution met before the finish (the trace's "piece"
+lines: "trampoline" bounced, "platform" ridden, "rotor" (a turning platform) ridden, "stream" crossed).
 """
 
 import argparse
@@ -79,8 +81,9 @@ class Game:
         self.runs = 0
         self.counter = 0
 
-    def play(self, level, lines):
-        """Runs a script; returns (completed_at or None, snapshots)."""
+    def play(self, level, lines, pieces=None):
+        """Runs a script; returns (completed_at or None, snapshots). Adds the course pieces the
+        figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
         script, trace = base + ".jsonl", base + ".trace"
@@ -99,6 +102,8 @@ class Game:
                         snaps.append(e)
                     elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
                         completed = e["t"]
+                    elif e["kind"] == "piece" and pieces is not None and completed is None:
+                        pieces[e["piece"]] = pieces.get(e["piece"], 0) + 1
         except FileNotFoundError:
             pass
         subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
@@ -128,7 +133,16 @@ def progress(snaps, finish):
     return -abs(p[0] - finish[0]) - 0.5 * max(0.0, finish[1] - p[1])
 
 
-def solve(level, game, pool, log, candidates=CANDIDATES):
+def meets(level, game, swipes, completed, require):
+    """True if the completing `swipes` meet every course piece kind in `require` before the finish."""
+    if not require:
+        return True
+    pieces = {}
+    game.play(level, script_lines(swipes, math.ceil(completed + 3.0)), pieces)
+    return all(kind in pieces for kind in require)
+
+
+def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
@@ -145,6 +159,7 @@ def solve(level, game, pool, log, candidates=CANDIDATES):
         results = list(pool.map(lambda c: (c, game.play(level, script_lines(c, c[-1][0] + SETTLE))), tries))
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
+        done = [d for d in done if meets(level, game, d[1], d[0], require)]
         if done:
             # Of the quickest few, the most forgiving wins: a player can repeat it.
             done.sort(key=lambda x: x[0])
@@ -236,6 +251,8 @@ def main():
     ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
     ap.add_argument("--candidates", type=int, default=CANDIDATES,
                     help="how many of the quickest completing sequences are measured; the most forgiving wins")
+    ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
+                    "(trampoline, platform, rotor, stream): for the level that brings the piece in")
     ap.add_argument("--quiet", action="store_true")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -246,27 +263,31 @@ def main():
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for level in args.levels:
             game = Game(args.game, args.seed, work)
+            pieces = {}
             if args.check:
                 swipes, end = read_solution(level)
-                completed, _ = game.play(level, script_lines(swipes, end))
+                completed, _ = game.play(level, script_lines(swipes, end), pieces)
                 if completed is None:
                     print(json.dumps({"level": level, "error": "the recorded solution does not complete"}))
                     failed = True
                     continue
             else:
-                found = solve(level, game, pool, log, args.candidates)
+                found = solve(level, game, pool, log, args.candidates,
+                              [k for k in args.require.split(",") if k])
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True
                     continue
                 swipes, completed = found
                 end = math.ceil(completed + 3.0)
+                game.play(level, script_lines(swipes, end), pieces)
                 with open(os.path.join(CONTENT, "solutions", f"level{level}.jsonl"), "w") as f:
                     for line in script_lines(swipes, end):
                         f.write(json.dumps(line) + "\n")
             share, count = forgiveness(level, swipes, end, game, pool, args.seed)
             print(json.dumps({"level": level, "swipes": len(swipes), "seconds": round(completed - PLAY_AT, 1),
-                              "forgiveness": round(share, 2), "variations": count, "runs": game.runs}), flush=True)
+                              "forgiveness": round(share, 2), "variations": count, "runs": game.runs,
+                              "pieces": dict(sorted(pieces.items()))}), flush=True)
     sys.exit(1 if failed else 0)
 
 

@@ -1,17 +1,23 @@
 #include "game/CollosionDetection.h"
 
-#include "audio_fx/SoundController.h"
 #include <algorithm>
 #include <cmath>
+#include "audio_fx/SoundController.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/ProcessStatic.h"
 #include "engine/Registry.h"
+#include "engine/Time.h"
+#include "engine/Trace.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/GameManager.h"
 #include "game/PlayerController.h"
+#include "world/PlatformMoveBetweenPoints.h"
+#include "world/PlatformRotate.h"
+#include "world/Turbine.h"
 
 namespace vx {
 
@@ -26,9 +32,41 @@ void Report(GameObject* touched, bool isEnter, GameObject& part, const char* kin
 void SetGrounded(bool grounded) {
     if (GameManager* manager = GameManager::Instance.Get()) manager->SetIsGrounded(grounded);
 }
+
+/// The kind of course piece an object is, for the trace's "piece" lines; null for plain course.
+const char* PieceKind(GameObject& object) {
+    if (object.CompareTag("Batut")) return "trampoline";
+    if (object.GetComponent<PlatformMoveBetweenPoints>()) return "platform";
+    if (object.GetComponent<PlatformRotate>()) return "rotor";
+    if (object.GetComponent<Turbine>()) return "stream";
+    return nullptr;
+}
+
+/// Writes a "piece" trace line when the figure in play meets a course piece: the first part to
+/// touch it writes, the other parts arriving within a second add nothing.
+void TracePiece(GameObject* touched) {
+    if (!touched) return;
+    const char* kind = PieceKind(*touched);
+    if (!kind) return;
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!manager || manager->IsWaiting() || manager->IsLevelCompleted()) return;
+    struct Last {
+        const GameObject* object = nullptr;
+        float time = -1.0f;
+    };
+    static ProcessStatic<Last> s_last;
+    const float now = Time::time();
+    if (s_last->object == touched && now >= s_last->time && now - s_last->time < 1.0f) {
+        s_last->time = now;
+        return;
+    }
+    *s_last = Last{touched, now};
+    Trace::Emit("piece", OrderedJson{{"piece", kind}, {"object", touched->name()}});
+}
 }  // namespace
 
 void CollosionDetection::OnTriggerEnter(Collider& other) {
+    TracePiece(&other.gameObject());
     Report(&other.gameObject(), true, gameObject(), "TRIGGER");
 }
 
@@ -37,6 +75,7 @@ void CollosionDetection::OnTriggerExit(Collider& other) {
 }
 
 void CollosionDetection::OnCollisionEnter(const Collision& collision) {
+    TracePiece(collision.gameObject);
     Report(collision.gameObject, true, gameObject(), "COLLIDER");
     if (!collision.gameObject || !CountsAsGround(*collision.gameObject, "Player")) return;
     TouchGround(collision.collider);
@@ -45,10 +84,12 @@ void CollosionDetection::OnCollisionEnter(const Collision& collision) {
     const GameManager* manager = GameManager::Instance.Get();
     if (!manager || manager->IsWaiting()) return;
     const PlayerController* player = PlayerController::Instance.Get();
-    if (player && player->LastPushTime() >= 0 && Time::time() - player->LastPushTime() < c_takeOffSeconds) return;
+    if (player && player->LastPushTime() >= 0 && Time::time() - player->LastPushTime() < c_takeOffSeconds)
+        return;
     if (SoundController* sounds = SoundController::Instance.Get()) sounds->PlayFall(false);
-    const float speed = std::abs(glm::dot(collision.relativeVelocity,
-                                          collision.contacts.empty() ? Vec3(0, 1, 0) : collision.contacts[0].normal));
+    const float speed =
+        std::abs(glm::dot(collision.relativeVelocity,
+                          collision.contacts.empty() ? Vec3(0, 1, 0) : collision.contacts[0].normal));
     if (speed >= c_hardLandingSpeed && !collision.contacts.empty()) Dust(collision.contacts[0].point, speed);
 }
 

@@ -12,6 +12,9 @@
 //   contact ends               GetCollide(other, false, part, "COLLIDER"); grounded = false unless
 //                              a part of the figure still touches ground (GroundRelay)
 //
+// Meeting a course piece during play (a trampoline, a moving or turning platform, an air stream)
+// writes a "piece" line to the trace, so that a run shows which pieces it used.
+//
 // So a figure lying across two pieces of ground stays grounded and takes the next swipe. After a
 // landing the flag turns true with the first continuing contact. Main thread only.
 

@@ -1,10 +1,13 @@
 // Every shipped level is played through by its recorded solution (presses and swipes of a
 // headless script), as `vostrelanix --headless --level N --script content/solutions/levelN.jsonl`
 // would, and must end completed: loaded, started, completed once with its parameters, the saved
-// level raised, and the figure held on the finish pose holder that the finish created.
+// level raised, and the figure held on the finish pose holder that the finish created. A level
+// that brings in a kind of course piece is solved with it.
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,35 @@ TEST(SolutionsListTest, EveryLevelOfTheSceneListHasASceneFileAndARecordedSolutio
     }
 }
 
+/// The kinds of course piece a level file holds, named as the trace's "piece" lines name them.
+std::set<std::string> PieceKinds(const std::string& sceneFile) {
+    std::set<std::string> kinds;
+    const std::function<void(const Json&)> walk = [&](const Json& object) {
+        const std::string tmpl = object.value("template", "");
+        if (tmpl.find("Trampoline.json") != std::string::npos || object.value("tag", "") == "Batut")
+            kinds.insert("trampoline");
+        if (tmpl.find("AirStream.json") != std::string::npos) kinds.insert("stream");
+        for (const Json& component : object.value("components", Json::array())) {
+            if (component.value("type", "") == "PlatformMoveBetweenPoints") kinds.insert("platform");
+            if (component.value("type", "") == "PlatformRotate") kinds.insert("rotor");
+        }
+        for (const Json& child : object.value("children", Json::array()))
+            walk(child);
+    };
+    for (const Json& object : ReadJson(c_content / "scenes" / sceneFile)["objects"])
+        walk(object);
+    return kinds;
+}
+
+/// The pieces `level` teaches: those no earlier level of the list holds.
+std::set<std::string> TaughtPieces(const Json& scenes, int level) {
+    std::set<std::string> taught = PieceKinds(scenes[static_cast<size_t>(level)]);
+    for (int earlier = 1; earlier < level; ++earlier)
+        for (const std::string& kind : PieceKinds(scenes[static_cast<size_t>(earlier)]))
+            taught.erase(kind);
+    return taught;
+}
+
 class SolutionsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
@@ -117,6 +149,16 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
             EXPECT_TRUE(started) << "a landing sound before play, at " << t << " s";
             EXPECT_TRUE(lastJump < 0 || t - lastJump >= 0.15)
                 << "a landing sound " << t - lastJump << " s after a take-off";
+        }
+
+        // The level that brings in a piece is solved with it: its solution rides the first moving
+        // platform, bounces on the first trampoline, crosses the first air stream.
+        for (const std::string& kind : TaughtPieces(scenes, level)) {
+            bool used = false;
+            for (const Json& line : trace)
+                if (line["kind"] == "piece" && line["piece"] == kind) used = true;
+            EXPECT_TRUE(used) << sceneFile << " brings in the " << kind
+                              << ", but its solution never meets one";
         }
 
         bool raised = false;
