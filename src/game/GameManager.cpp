@@ -129,7 +129,7 @@ void GameManager::SetLevelCompleted() {
     }
     m_isWainting = true;
     ResetLevelParam();
-    SaveData::SetLevel(SaveData::Level() + 1);
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
 }
 
 void GameManager::NextLevel(bool /*isSkiped*/) {
@@ -143,7 +143,7 @@ void GameManager::SkipLevel() {
     AnalyticsEvents::LevelComplete(true, GetLevelRun());
     AnalyticsEvents::LevelSkip(GetLevelRun());
     ResetLevelParam();
-    SaveData::SetLevel(SaveData::Level() + 1);
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
     NextLevel(false);
 }
 
@@ -173,6 +173,10 @@ void GameManager::LoadLevel() {
 
 bool GameManager::IsCanLevelSkip() const {
     return (m_jumps > c_jumpsToSkip || GetLevelTime() > c_timeToSkip) && SaveData::Level() < GetLevelAmount();
+}
+
+int GameManager::LevelAfter(int level) const {
+    return level + 1 < GetLevelAmount() ? level + 1 : 1;
 }
 
 int GameManager::GetLevelNum() const {
