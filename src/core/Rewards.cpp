@@ -5,8 +5,7 @@
 
 #include "core/Interaction.h"
 #include "core/SaveData.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Services.h"
+#include "core/StoreCommit.h"
 
 namespace vx {
 
@@ -65,13 +64,13 @@ Rewards::LevelClaim Rewards::Reckon(int level, int coins, int jumps, int par, in
 }
 
 bool Rewards::Bank(const LevelClaim& claim, int multiplier) {
-    StoreTransaction transaction(Services::Get<KeyValueStore>());
+    StoreCommit bank;
     SaveData::AddCoins(claim.Total() * std::max(1, multiplier));
     if (claim.stars > BestStars(claim.level)) SaveData::SetParam(StarsKey(claim.level), claim.stars);
     const int bestJumps = BestJumps(claim.level);
     if (claim.jumps > 0 && (bestJumps == 0 || claim.jumps < bestJumps))
         SaveData::SetParam(JumpsKey(claim.level), claim.jumps);
-    return transaction.Commit();
+    return bank.Commit();
 }
 
 int DailyGift::GiftFor(int streakDay) {
@@ -98,11 +97,11 @@ DailyGift::Offer DailyGift::Today() {
 bool DailyGift::Claim(int today) {
     const Offer offer = OfferFor(today);
     if (!offer.available) return false;
-    StoreTransaction transaction(Services::Get<KeyValueStore>());
+    StoreCommit gift;
     SaveData::AddCoins(offer.coins);
     SaveData::SetParam(c_giftDayKey, today);
     SaveData::SetParam(c_giftStreakKey, offer.streakDay);
-    return transaction.Commit();
+    return gift.Commit();
 }
 
 }  // namespace vx

@@ -61,7 +61,8 @@ public:
     /// The claim of a run of `level` completed in `jumps` with `coins` picked up.
     static LevelClaim Reckon(int level, int coins, int jumps, int par, int extraBonus = 0);
     /// Banks `multiplier` × the claim's total and keeps the run's stars and jumps where they beat
-    /// the best, all in one commit. False (and nothing stored) when the commit failed.
+    /// the best, all in one commit (joining a StoreCommit in progress). False (and nothing
+    /// stored) when the commit failed.
     static bool Bank(const LevelClaim& claim, int multiplier);
 };
 

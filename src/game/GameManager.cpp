@@ -3,6 +3,7 @@
 #include "audio_fx/SoundController.h"
 #include "core/BootHooks.h"
 #include "core/SaveData.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
 #include "game/GameHooks.h"
 #include "game/LevelTutorController.h"
@@ -143,8 +144,11 @@ void GameManager::SkipLevel() {
     AnalyticsEvents::LevelComplete(true, GetLevelRun());
     AnalyticsEvents::LevelSkip(GetLevelRun());
     ResetLevelParam();
+    // The next level is loaded once the skip is saved (inside a reward: once the reward is).
+    StoreCommit skip;
     SaveData::SetLevel(LevelAfter(SaveData::Level()));
-    NextLevel(false);
+    skip.Then([this] { NextLevel(false); });
+    skip.Commit();
 }
 
 void GameManager::Restart() {

@@ -9,7 +9,6 @@
 #include "game/GameManager.h"
 #include "game/LevelPars.h"
 #include "ui/UiText.h"
-#include "ui/UiToast.h"
 
 namespace vx {
 
@@ -90,11 +89,7 @@ Routine CompleteRewards::ShowStars(float delay) {
 }
 
 bool CompleteRewards::Bank(int multiplier) {
-    if (Rewards::Bank(m_claim, multiplier)) return true;
-    Debug::LogWarning("CompleteRewards: the reward of level " + std::to_string(m_claim.level) +
-                      " could not be saved; the card stays up");
-    UiToast::Say(c_saveFailed);
-    return false;
+    return Rewards::Bank(m_claim, multiplier);
 }
 
 }  // namespace vx

@@ -6,8 +6,8 @@
 // video twice of it) and keep the run's stars and jumps where they beat the best, in one commit
 // (core/Rewards.h). Without it, the card pays the coins alone.
 //
-// The card's labels of the single and the double reward then show the whole reward. A save that
-// fails leaves the card up (nothing is banked) and says so in a short message. Main thread only.
+// The card's labels of the single and the double reward then show the whole reward. Main thread
+// only.
 
 #include <string>
 #include <vector>
@@ -33,7 +33,8 @@ public:
     void Begin(int coins, const Ref<Text>& single, const Ref<Text>& twice, float firstStarDelay);
     /// Adds `coins` to the run's reward (a rival beaten, say); `label` names it on the card.
     void AddBonus(int coins, const std::string& label);
-    /// Banks `multiplier` × the reward; false (and a message) when it could not be saved.
+    /// Banks `multiplier` × the reward (in the StoreCommit of the caller, if any); false when it
+    /// could not be saved.
     bool Bank(int multiplier);
 
     const Rewards::LevelClaim& claim() const { return m_claim; }
@@ -50,8 +51,6 @@ public:
     std::string m_starSound = "star";
     /// Seconds between two stars.
     float m_starInterval = 0.4f;
-
-    static constexpr const char* c_saveFailed = "COULD NOT SAVE THE REWARD, TRY AGAIN";
 
 private:
     Routine ShowStars(float delay);

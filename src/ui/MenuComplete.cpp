@@ -9,6 +9,7 @@
 #include "audio_fx/FxMotion.h"
 #include "audio_fx/FxScale.h"
 #include "core/SaveData.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
 #include "engine/ui/Image.h"
 #include "game/GameManager.h"
@@ -100,17 +101,22 @@ void MenuComplete::ButtonX2() {
 }
 
 void MenuComplete::BankAndGoOn(int multiplier) {
+    // Banked only once the balance is saved: a failed write leaves the menu up to try again.
+    StoreCommit bank;
     if (CompleteRewards* rewards = m_rewards.Get()) {
-        if (!rewards->Bank(multiplier)) return;  // nothing saved: the card stays, its buttons work
+        rewards->Bank(multiplier);
     } else {
         SaveData::SetCoins(AddedBalance(multiplier * m_coins));
     }
-    m_isBanked = true;
-    if (CanvasController* root = CanvasController::Instance.Get()) {
-        root->OnClickNextLevel();
-    } else {
-        Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
-    }
+    bank.Then([this] {
+        m_isBanked = true;
+        if (CanvasController* root = CanvasController::Instance.Get()) {
+            root->OnClickNextLevel();
+        } else {
+            Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
+        }
+    });
+    if (!bank.Commit()) UiToast::Say("NOT SAVED, TRY AGAIN");
 }
 
 }  // namespace vx
