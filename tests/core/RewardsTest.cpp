@@ -8,6 +8,7 @@
 #include "core/Interaction.h"
 #include "core/ProfileFixture.h"
 #include "core/SaveData.h"
+#include "support/ErrorLogListener.h"
 
 namespace vx {
 namespace {
@@ -193,6 +194,7 @@ TEST_F(RewardsTest, AGiftWhoseCommitFailsLeavesNothingHalfClaimed) {
         Services::Set<KeyValueStore>(std::make_unique<FailingCommitStore>(std::move(sqlite)));
     SaveData::SetCoins(40);
     store->failCommits = true;
+    test_support::ExpectErrorLog("The saved data could not be written");
 
     EXPECT_FALSE(DailyGift::Claim(0));
     EXPECT_EQ(SaveData::Coins(), 40) << "no coins without the day";
