@@ -130,7 +130,7 @@ void GameManager::SetLevelCompleted() {
     }
     m_isWainting = true;
     ResetLevelParam();
-    SaveData::SetLevel(SaveData::Level() + 1);
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
 }
 
 void GameManager::NextLevel(bool /*isSkiped*/) {
@@ -146,7 +146,7 @@ void GameManager::SkipLevel() {
     ResetLevelParam();
     // The next level is loaded once the skip is saved (inside a reward: once the reward is).
     StoreCommit skip;
-    SaveData::SetLevel(SaveData::Level() + 1);
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
     skip.Then([this] { NextLevel(false); });
     skip.Commit();
 }
@@ -177,6 +177,10 @@ void GameManager::LoadLevel() {
 
 bool GameManager::IsCanLevelSkip() const {
     return (m_jumps > c_jumpsToSkip || GetLevelTime() > c_timeToSkip) && SaveData::Level() < GetLevelAmount();
+}
+
+int GameManager::LevelAfter(int level) const {
+    return level + 1 < GetLevelAmount() ? level + 1 : 1;
 }
 
 int GameManager::GetLevelNum() const {
