@@ -11,6 +11,8 @@
 #include "audio_fx/FxScale.h"
 #include "core/RemoteData.h"
 #include "core/SaveData.h"
+#include "core/SkinPurchase.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -97,24 +99,34 @@ std::vector<bool> MenuShop::ParseMask(const std::string& text, size_t count) {
 }
 
 std::string MenuShop::MaskText(const std::vector<bool>& mask) {
-    std::string text;
-    text.reserve(mask.size());
-    for (bool owned : mask)
-        text += owned ? '1' : '0';
-    return text;
+    return ShopMaskText(mask);
 }
 
 void MenuShop::GetShopMask() {
     m_shopMask = ParseMask(SaveData::ShopMask(), m_bntItems.size());
 }
 
+std::vector<bool> MenuShop::OwnedFlags() const {
+    std::vector<bool> owned = m_shopMask;
+    owned.resize(m_bntItems.size(), false);
+    return owned;
+}
+
+void MenuShop::SetOwnedFlags(std::vector<bool> owned) {
+    m_shopMask = std::move(owned);
+    m_shopMask.resize(m_bntItems.size(), false);
+}
+
 void MenuShop::SetShopMask(int skinToOpen) {
-    if (m_shopMask.size() != m_bntItems.size()) m_shopMask.resize(m_bntItems.size(), false);
-    if (skinToOpen >= 0 && static_cast<size_t>(skinToOpen) < m_shopMask.size())
-        m_shopMask[static_cast<size_t>(skinToOpen)] = true;
+    std::vector<bool> owned = OwnedFlags();
+    if (skinToOpen >= 0 && static_cast<size_t>(skinToOpen) < owned.size())
+        owned[static_cast<size_t>(skinToOpen)] = true;
     else
         Debug::LogWarning("MenuShop: no slot " + std::to_string(skinToOpen) + " to open");
-    SaveData::SetShopMask(MaskText(m_shopMask));
+    StoreCommit save;
+    SaveData::SetShopMask(MaskText(owned));
+    save.Then([this, owned] { SetOwnedFlags(owned); });
+    save.Commit();
 }
 
 void MenuShop::UpdateData() {
@@ -146,8 +158,9 @@ void MenuShop::OnClickFreeCoins() {
             UiToast::SayNoReward(Time::frameCount() == asked);
             return;
         }
+        // Inside the reward's commit: the labels show the new balance once it is saved.
         SaveData::AddCoins(RemoteData::CoinsPerAds());
-        UpdateData();
+        StoreCommit::AfterCommit([this] { UpdateData(); });
     }));
     UpdateData();
     ClearSelection();

@@ -52,8 +52,13 @@ public:
 
     /// Rebuilds `m_shopMask` (one flag per slot) from the saved text.
     void GetShopMask();
-    /// Marks `skinToOpen` owned and stores the whole mask, one "1" or "0" per slot.
+    /// Marks `skinToOpen` owned and stores the whole mask, one "1" or "0" per slot; the flag in
+    /// memory changes only once the mask is saved (inside a purchase: once the purchase is).
     void SetShopMask(int skinToOpen);
+    /// The owned flags, one per slot.
+    std::vector<bool> OwnedFlags() const;
+    /// Takes owned flags that have been saved (a purchase calls it once its commit went through).
+    void SetOwnedFlags(std::vector<bool> owned);
     /// Refreshes every slot from the mask, the worn skin and the balance, and both labels.
     void UpdateData();
     /// Price of slot `index` from the remote prices.

@@ -161,10 +161,12 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
                               << ", but its solution never meets one";
         }
 
+        // The level after the last one is level 1.
+        const int next = level + 1 < static_cast<int>(scenes.size()) ? level + 1 : 1;
         bool raised = false;
         for (const Json& line : trace)
-            if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == level + 1) raised = true;
-        EXPECT_TRUE(raised) << "the saved level was not raised to " << level + 1;
+            if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == next) raised = true;
+        EXPECT_TRUE(raised) << "the saved level was not raised to " << next;
 
         // The finish pose holder stands at the finish trigger; once created, the figure is eased
         // into its pose and then held there, so the pelvis ends at the finish.
