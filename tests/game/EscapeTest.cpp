@@ -33,7 +33,7 @@ constexpr double c_gain = 0.5;    // metres beyond the attempt's best that count
 constexpr double c_settle = 6.0;  // seconds played after the last swipe
 const double c_angles[] = {45, 70, 90, 110, 135};
 
-struct Run {
+struct Attempt {
     std::vector<Json> snapshots;
     bool completed = false;
 };
@@ -47,7 +47,7 @@ Json Swipe(double t, double degrees, int direction) {
             {"seconds", 0.12}};
 }
 
-Run Play(int level, int seed, const std::vector<Json>& swipes, double until) {
+Attempt Play(int level, int seed, const std::vector<Json>& swipes, double until) {
     test_support::ScratchFolder folder;
     {
         std::ofstream script(folder.Path() / "script.jsonl");
@@ -61,7 +61,7 @@ Run Play(int level, int seed, const std::vector<Json>& swipes, double until) {
     options.level = level;
     options.seed = static_cast<uint64_t>(seed);
     EXPECT_EQ(RunGame(options), 0);
-    Run run;
+    Attempt run;
     for (const Json& line : test_support::ReadTrace(options.traceFile)) {
         if (line["kind"] == "snapshot") run.snapshots.push_back(line);
         if (line["kind"] == "event" && line["name"] == "level_completed") run.completed = true;
@@ -70,7 +70,7 @@ Run Play(int level, int seed, const std::vector<Json>& swipes, double until) {
 }
 
 /// The first moment after `after` at which the figure has stood on the ground for c_rest seconds.
-std::optional<double> NextRest(const Run& run, double after) {
+std::optional<double> NextRest(const Attempt& run, double after) {
     std::optional<double> since;
     for (const Json& s : run.snapshots) {
         const double t = s["t"].get<double>();
@@ -93,7 +93,8 @@ int Direction(int level) {
     std::ifstream in(c_content / "scenes" / "index.json");
     const std::string scene = Json::parse(in)["scenes"][static_cast<size_t>(level)];
     std::ifstream file(c_content / "scenes" / scene);
-    for (const Json& object : Json::parse(file)["objects"])
+    const Json doc = Json::parse(file);
+    for (const Json& object : doc["objects"])
         if (object.value("name", "") == "Finish") return object["position"][0].get<double>() < 0 ? 1 : -1;
     ADD_FAILURE() << scene << " has no object named Finish";
     return 1;
@@ -101,8 +102,9 @@ int Direction(int level) {
 
 std::vector<Json> PlacesOf(int level) {
     std::ifstream in(c_places);
+    const Json doc = Json::parse(in);
     std::vector<Json> out;
-    for (const Json& place : Json::parse(in)["places"])
+    for (const Json& place : doc["places"])
         if (place["level"] == level) out.push_back(place);
     return out;
 }
@@ -120,7 +122,7 @@ TEST_P(EscapeTest, FromEveryRestingPlaceAForwardSwipeGetsOutWithinTwoSwipes) {
                      std::to_string(place["rest_at"].get<double>()) + " s");
         const std::vector<Json> prefix = place["swipes"].get<std::vector<Json>>();
         const double restAt = place["rest_at"].get<double>();
-        const Run before = Play(level, seed, prefix, restAt + 10.0);
+        const Attempt before = Play(level, seed, prefix, restAt + 10.0);
         const std::optional<double> rest = NextRest(before, restAt);
         ASSERT_TRUE(rest)
             << "the recorded swipes no longer bring the figure to rest; record the places "
@@ -128,7 +130,7 @@ TEST_P(EscapeTest, FromEveryRestingPlaceAForwardSwipeGetsOutWithinTwoSwipes) {
         double best = -1e9;
         for (const Json& s : before.snapshots)
             if (s["t"].get<double>() <= *rest + 1e-6) best = std::max(best, Forward(s, direction));
-        const auto out = [&](const Run& run) {
+        const auto out = [&](const Attempt& run) {
             return run.completed || Forward(run.snapshots.back(), direction) >= best + c_gain;
         };
 
@@ -137,12 +139,12 @@ TEST_P(EscapeTest, FromEveryRestingPlaceAForwardSwipeGetsOutWithinTwoSwipes) {
         for (double first : c_angles) {
             std::vector<Json> swipes = prefix;
             swipes.push_back(Swipe(*rest, first, direction));
-            const Run one = Play(level, seed, swipes, *rest + c_settle);
+            const Attempt one = Play(level, seed, swipes, *rest + c_settle);
             if (out(one)) {
                 escaped = true;
                 break;
             }
-            const Run longer = Play(level, seed, swipes, *rest + c_rest + 10.0);
+            const Attempt longer = Play(level, seed, swipes, *rest + c_rest + 10.0);
             const std::optional<double> again = NextRest(longer, *rest + 0.25);
             if (!again) continue;
             for (double second : c_angles) {
