@@ -19,6 +19,7 @@
 // a day number at or before the last one claimed. Main thread only.
 
 #include <array>
+#include <string>
 
 namespace vx {
 
@@ -65,6 +66,11 @@ public:
     /// stored) when the commit failed.
     static bool Bank(const LevelClaim& claim, int multiplier);
 };
+
+/// The debug log's line of a banked level reward:
+/// "Level reward: level 2, 3 jumps, par 3, 3 stars, 3 picked up + 10 level + 15 stars + 0 other = 28 x1 = 28
+/// coins".
+std::string RewardLine(const Rewards::LevelClaim& claim, int multiplier);
 
 class DailyGift {
 public:

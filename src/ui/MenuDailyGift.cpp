@@ -48,8 +48,6 @@ void MenuDailyGift::OnClickClaimGift() {
         Refresh();
         return;
     }
-    Debug::Log("Daily gift: day " + std::to_string(m_offer.streakDay) + ", " + std::to_string(m_offer.coins) +
-               " coins");
     SoundsMan::Play(m_sound);
     m_offer.available = false;
     if (GameObject* panel = m_panel.Get()) {
