@@ -46,19 +46,19 @@ constexpr double c_trailingFrom = 0.25, c_trailingTo = 0.45;
 /// camera blends onto the figure in half a second.
 constexpr double c_settleSeconds = 0.6;
 
-struct Run {
+struct Played {
     std::vector<Json> snapshots;
     int exitCode = -1;
 };
 
-Run Play(int level, const Shape& shape, const std::filesystem::path& script) {
+Played Play(int level, const Shape& shape, const std::filesystem::path& script) {
     test_support::ScratchFolder folder;
     LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
     options.scriptFile = script;
     options.level = level;
     options.screen = std::make_pair(shape.width, shape.height);
     options.snapshotSeconds = 0.1;
-    Run run;
+    Played run;
     run.exitCode = RunGame(options);
     run.snapshots = test_support::OfKind(test_support::ReadTrace(options.traceFile), "snapshot");
     return run;
@@ -92,7 +92,7 @@ TEST_P(FramingTest, TheFigureStaysWholeInViewAndRestsInTheTrailingThird) {
     const Shape& shape = c_shapes[std::get<1>(GetParam())];
     const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
     ASSERT_TRUE(std::filesystem::exists(solution)) << "no recorded solution for level " << level;
-    const Run run = Play(level, shape, solution);
+    const Played run = Play(level, shape, solution);
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::pair<double, bool>> swipes = Swipes(solution);
 
@@ -155,7 +155,7 @@ TEST_P(FramingTest, TheUprightFigureIsATenthOfTheViewHighInTheTrailingThird) {
     const auto script = scriptFolder.Path() / "wait.jsonl";
     std::ofstream(script) << R"({"t": 7.0, "do": "quit"})"
                           << "\n";
-    const Run run = Play(level, shape, script);
+    const Played run = Play(level, shape, script);
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.snapshots.empty());
     const Json& last = run.snapshots.back();
