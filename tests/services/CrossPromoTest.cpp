@@ -9,8 +9,8 @@
 #include "engine/Engine.h"
 #include "platform/LocalHttpServer.h"
 #include "services/CrossPromoLoader.h"
-#include "services/PromoVideoCache.h"
 #include "services/PromoRun.h"
+#include "services/PromoVideoCache.h"
 #include "support/ClipWriter.h"
 #include "support/ErrorLogListener.h"
 
@@ -62,7 +62,8 @@ struct ClipServer {
     std::string Url(const std::string& path) const { return server.Url(path); }
 };
 
-std::string Entry(const std::string& name, const std::string& id, const std::string& video, bool site = false) {
+std::string Entry(const std::string& name, const std::string& id, const std::string& video,
+                  bool site = false) {
     return name + ";" + id + ";1499834153;" + (site ? "true" : "false") + ";" + video;
 }
 
@@ -83,7 +84,8 @@ TEST(CrossPromoTest, OnlyEntriesOfFiveFieldsWithAnAndroidIdentifierAreTaken) {
     EXPECT_EQ(entry.wwwUseYouTube, "false");
     EXPECT_EQ(entry.wwwVideoLink, "http://127.0.0.1:9/v/a.mp4");
     EXPECT_EQ(promo.m_buttonLink, "https://play.google.com/store/apps/details?id=com.tqb.Stack");
-    EXPECT_EQ(PromoRun::Count(PromoRun::Logs(), "Loaded 1 video"), 3) << "list built at start and for the pick";
+    EXPECT_EQ(PromoRun::Count(PromoRun::Logs(), "Loaded 1 video"), 3)
+        << "list built at start and for the pick";
 }
 
 TEST(CrossPromoTest, SwitchAbsentRetriesEveryTenthOfASecondAndSwitchOffDoesNot) {
@@ -116,8 +118,10 @@ TEST(CrossPromoTest, UncachedVideoIsDownloadedThenShownAndACachedOneShowsWithout
     ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_SHOW"); }));
     EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_COMPLETE_LOAD",
                                                           "ADS_PROMO_SHOW"}));
-    const Json params = Json::array(
-        {{"game_name", "Stack Tower"}, {"platform", "android"}, {"game_id", "com.tqb.Stack"}, {"video", link}});
+    const Json params = Json::array({{"game_name", "Stack Tower"},
+                                     {"platform", "android"},
+                                     {"game_id", "com.tqb.Stack"},
+                                     {"video", link}});
     for (const auto& e : run.events) {
         if (e.name.starts_with("ADS_PROMO_")) {
             EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
@@ -161,18 +165,18 @@ TEST(CrossPromoTest, WindowHeightFollowsTheVideoShapeBetweenSquareAndTwiceAsWide
         int width, height;
         float windowHeight;
     };
-    const Case cases[] = {{320, 180, 400.0f / (320.0f / 180.0f) + 200.0f},  // about 425
-                          {180, 320, 600.0f},
-                          {600, 200, 400.0f}};
+    const Case cases[] = {{320, 180, 244.0f / (320.0f / 180.0f) + 130.0f},  // about 267
+                          {180, 320, 374.0f},
+                          {600, 200, 252.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         PromoRun run;
         std::ofstream(run.DataDir() / "shape.mp4", std::ios::binary) << Clip(c.width, c.height);
         run.Start(PromoRemote({{0, Entry("Shape", "com.shape", "http://127.0.0.1:9/v/shape.mp4")}}));
-        // The shipped window is 600 high, its video area 400.
+        // The shipped window is 374 high, its video area 244.
         ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_SHOW"); }));
         EXPECT_NEAR(run.WindowRect().w, c.windowHeight, 0.01f);
-        EXPECT_EQ(run.WindowRect().z, 460.0f) << "the width never changes";
+        EXPECT_EQ(run.WindowRect().z, 280.0f) << "the width never changes";
         EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_SHOW"}));
     }
 }
@@ -193,7 +197,8 @@ TEST(CrossPromoTest, OpenButtonReportsOpensTheStorePageAndHidesTheWindow) {
                            {"platform", "android"},
                            {"game_id", "com.tqb.OpenMe"},
                            {"video", "http://127.0.0.1:9/v/open.mp4"}}));
-    EXPECT_EQ(run.links, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.tqb.OpenMe"}));
+    EXPECT_EQ(run.links,
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.tqb.OpenMe"}));
     EXPECT_FALSE(run.window().activeSelf());
     EXPECT_FALSE(run.promo()->m_videoPlayer->isPlaying()) << "a hidden window decodes nothing";
 }
@@ -219,7 +224,8 @@ TEST(CrossPromoTest, FailedDownloadLogsWritesNothingAndIsTriedAgainNextRun) {
         ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_LOAD_ERROR"); }));
         run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); });
         run.Frames(10);
-        EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_LOAD_ERROR"}));
+        EXPECT_EQ(run.EventNames(),
+                  (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_LOAD_ERROR"}));
         EXPECT_GE(PromoRun::Count(PromoRun::Logs(), "HTTP 404 Not Found"), 1);
         EXPECT_FALSE(std::filesystem::exists(run.DataDir() / "gone.mp4"));
         EXPECT_FALSE(run.window().activeSelf());
@@ -251,7 +257,9 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
     audio.streams = {{server.Url("/v/a.m4a"), "m4a", "none", "mp4a", 0, 0, 128}};
     run.resolver->answers["audioOnly"] = audio;
     run.Frames(200);
-    EXPECT_GE(PromoRun::Count(PromoRun::Logs(), "NotSupportedException: No supported streams in youtube video 'audioOnly'"), 1);
+    EXPECT_GE(PromoRun::Count(PromoRun::Logs(),
+                              "NotSupportedException: No supported streams in youtube video 'audioOnly'"),
+              1);
     EXPECT_FALSE(run.window().activeSelf());
 }
 
@@ -287,7 +295,8 @@ TEST(CrossPromoLoaderTest, WalksOnceSkipsCachedFilesSharesNamesAndDestroysItself
     EXPECT_EQ(run.app().world().FindObjectsOfType<CrossPromoLoader>().size(), 1u) << "once per process";
     run.Frames(90);
     EXPECT_EQ(server.Hits("/v/one/clip.mp4"), 0) << "the walk starts 2 seconds later";
-    ASSERT_TRUE(run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
     EXPECT_EQ(ReadFile(run.DataDir() / "cached.mp4"), "old bytes");
     EXPECT_EQ(server.Hits("/v/cached.mp4"), 0);
     EXPECT_EQ(server.Hits("/v/one/clip.mp4"), 1);
@@ -311,7 +320,7 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
     run.Start(Json::object());
     const std::string base = server.Url("/v/");
     const std::vector<std::pair<std::string, std::string>> hostile = {
-        {base, "false"},                                  // empty last segment
+        {base, "false"},  // empty last segment
         {base + ".", "false"},
         {base + "..", "false"},
         {base + "..\\..\\evil.mp4", "false"},
@@ -350,14 +359,16 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
 
     auto names = [](const std::filesystem::path& folder) {
         std::set<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
         return out;
     };
     const std::set<std::string> runBefore = names(run.Folder());
     const std::set<std::string> dataBefore = names(run.DataDir());
 
     CrossPromoLoader::InitLoadAndSaveAllVideo(list);
-    ASSERT_TRUE(run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
 
     int refused = 0;
     for (const std::string& line : PromoRun::Logs())
@@ -375,7 +386,8 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
     EXPECT_FALSE(std::filesystem::exists(run.Folder().parent_path() / "evil.mp4"));
     for (const auto& [link, site] : hostile) {
         SCOPED_TRACE(link);
-        EXPECT_EQ(site == "true" ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link), "");
+        EXPECT_EQ(site == "true" ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link),
+                  "");
     }
 }
 
