@@ -1,6 +1,5 @@
 #include "ui/MenuComplete.h"
 
-#include <limits>
 #include <string>
 
 #include "audio_fx/Effect.h"
@@ -8,12 +7,12 @@
 #include "audio_fx/FxLook.h"
 #include "audio_fx/FxMotion.h"
 #include "audio_fx/FxScale.h"
-#include "core/SaveData.h"
+#include "core/RewardSave.h"
 #include "engine/Engine.h"
+#include "engine/ui/Image.h"
 #include "game/GameManager.h"
 #include "services/AdsNetwork.h"
 #include "ui/CanvasController.h"
-#include "engine/ui/Image.h"
 #include "ui/UiConfetti.h"
 #include "ui/UiText.h"
 #include "ui/UiToast.h"
@@ -34,13 +33,6 @@ const bool s_registered = Registry::Type<MenuComplete>("MenuComplete")
                               .Handler("ButtonX2", &MenuComplete::ButtonX2)
                               .Done();
 
-// The balance plus `coins`, held within the integer range.
-int AddedBalance(int coins) {
-    const long long sum = static_cast<long long>(SaveData::Coins()) + coins;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
 }  // namespace
 
 void MenuComplete::Start() {
@@ -97,7 +89,7 @@ void MenuComplete::ButtonX2() {
 
 void MenuComplete::BankAndGoOn(int coins) {
     m_isBanked = true;
-    SaveData::SetCoins(AddedBalance(coins));
+    reward::BankCoins(coins, "the level's coins");
     if (CanvasController* root = CanvasController::Instance.Get()) {
         root->OnClickNextLevel();
     } else {

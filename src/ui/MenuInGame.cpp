@@ -8,6 +8,7 @@
 #include "core/SaveData.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Registry.h"
 #include "game/GameManager.h"
 #include "game/PlayerController.h"
@@ -77,11 +78,15 @@ void MenuInGame::OnDisable() {
 }
 
 void MenuInGame::ShowAirCue() {
+    if (!m_airCue) return;
+    Debug::Log("Cue: LAND FIRST!");
     SetVisible(m_slowCue, false);
     Pop(m_airCue.Get(), c_airCueSeconds);
 }
 
 void MenuInGame::ShowSlowCue() {
+    if (!m_slowCue) return;
+    Debug::Log("Cue: SWIPE FASTER!");
     SetVisible(m_airCue, false);
     Pop(m_slowCue.Get(), c_airCueSeconds + 0.3f);
 }

@@ -10,6 +10,7 @@
 #include "audio_fx/EffectProc.h"
 #include "audio_fx/FxScale.h"
 #include "core/RemoteData.h"
+#include "core/RewardSave.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
@@ -146,7 +147,7 @@ void MenuShop::OnClickFreeCoins() {
             UiToast::SayNoReward(Time::frameCount() == asked);
             return;
         }
-        SaveData::AddCoins(RemoteData::CoinsPerAds());
+        reward::BankCoins(RemoteData::CoinsPerAds(), "the video's free coins");
         UpdateData();
     }));
     UpdateData();

@@ -80,6 +80,7 @@ void UiToast::SayNoReward(bool answeredAtOnce) {
 }
 
 void UiToast::Show(const std::string& text) {
+    Debug::Log("Message: " + text);
     m_shown = text;
     m_age = 0;
     SetText(m_text, text);
