@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/RewardSave.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "game/GameManager.h"
@@ -35,10 +34,12 @@ RivalRace::Outcome RivalRace::Settle() {
     const GameManager* manager = GameManager::Instance.Get();
     if (m_outcome != Outcome::Open || !manager || !manager->IsLevelCompleted()) return m_outcome;
     m_outcome = Outcome::PlayerFirst;
-    const int bonus = std::max(0, m_bonusCoins);
-    if (reward::BankCoins(bonus, "the rival's bonus")) m_banked = bonus;
-    Debug::Log("Rival race: the player won (+" + std::to_string(bonus) + " coins)");
+    Debug::Log("Rival race: the player won (+" + std::to_string(Bonus()) + " coins)");
     return m_outcome;
+}
+
+int RivalRace::Bonus() const {
+    return m_outcome == Outcome::PlayerFirst ? std::max(0, m_bonusCoins) : 0;
 }
 
 }  // namespace vx

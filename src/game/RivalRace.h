@@ -4,11 +4,11 @@
 // it the rival is only there to look at and its arrival at the finish changes nothing.
 //
 // The rival reaching the finish's trigger while the level is played, before the player's figure
-// has finished, wins the race for it: the race says so once (`RivalFirst`), and the level goes on
-// as before; the rival still takes no coin and cannot complete the level. The player's figure
-// completing the level while the race is still open wins it for the player: `m_bonusCoins` are
-// banked at once, in one commit of their own (a failed save is told to the player), and the
-// level-complete card says "YOU BEAT THE RIVAL!".
+// has finished, wins the race for it (`RivalFirst`), and the level goes on as before; the rival
+// still takes no coin and cannot complete the level. The player's figure completing the level
+// while the race is still open wins it for the player, which earns `m_bonusCoins`: the
+// level-complete card pays them with the level's reward and says "YOU BEAT THE RIVAL!"
+// (ui/RivalRaceBanner.h).
 //
 // Trace: the outcome is one log line, "Rival race: the player won (+N coins)" or "Rival race: the
 // rival reached the finish first". Scene field: "m_bonusCoins" (the shipped rival takes
@@ -39,12 +39,11 @@ public:
     /// outcome, so that it is settled in the frame of the completion.
     Outcome Settle();
     Outcome outcome() const { return m_outcome; }
-    /// The bonus that was banked (0 until the player has won; 0 too when its save failed).
-    int BankedBonus() const { return m_banked; }
+    /// The coins the race earned the player: the bonus once the player has won, else 0.
+    int Bonus() const;
 
 private:
     Outcome m_outcome = Outcome::Open;
-    int m_banked = 0;
 };
 
 }  // namespace vx

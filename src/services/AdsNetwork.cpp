@@ -3,6 +3,8 @@
 #include "core/BootHooks.h"
 #include "core/Interaction.h"
 #include "core/RemoteData.h"
+#include "core/RewardSave.h"
+#include "core/StoreCommit.h"
 #include "engine/Log.h"
 #include "engine/ProcessStatic.h"
 #include "engine/Registry.h"
@@ -105,11 +107,12 @@ Routine AdsNetwork::ShowVideoAds(ShowType type, std::function<void(bool)> callba
     StartVideoAds(Placement(type));
     for (;;) {
         if (showResult() == 1) {
-            // The watched video and its reward are one commit: a kill leaves both or neither.
-            StoreTransaction reward(Services::Get<KeyValueStore>());
+            // The watched video and its reward are one commit: a kill or a failed write leaves
+            // both or neither, and what the reward changes in memory follows the commit.
+            StoreCommit reward;
             Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
             callback(true);
-            reward.Commit();
+            if (!reward.Commit()) vx::reward::NotSaved("a watched video's reward");
             co_return;
         }
         if (showResult() != 0) {

@@ -50,7 +50,7 @@ Vec4 ScreenOf(const GameObject& object) {
 
 void UiToast::Awake() {
     Instance = this;
-    if (m_saySaveFailures) *reward::s_onNotSaved = [] { Say(c_notSaved); };
+    if (m_saySaveFailures) *reward::s_onNotSaved = [] { SayNotSaved(c_notSaved); };
     const Carried carried = *s_carried;
     if (!carried.text.empty() && carried.age < m_holdSeconds + m_fadeSeconds) {
         Show(carried.text);
@@ -77,6 +77,13 @@ void UiToast::SayNoReward(bool answeredAtOnce) {
     const UiToast* toast = Instance.Get();
     if (!toast || !toast->m_sayNoReward) return;
     Say(answeredAtOnce ? c_noVideo : c_closedEarly);
+}
+
+bool UiToast::SayNotSaved(const std::string& text) {
+    const UiToast* toast = Instance.Get();
+    if (!toast || !toast->m_saySaveFailures) return false;
+    Say(text);
+    return true;
 }
 
 void UiToast::Show(const std::string& text) {

@@ -58,6 +58,11 @@ public:
     static constexpr const char* c_closedEarly = "NO REWARD: THE VIDEO WAS CLOSED EARLY";
     static constexpr const char* c_noVideo = "NO VIDEO RIGHT NOW, TRY AGAIN LATER";
     static constexpr const char* c_notSaved = "YOUR REWARD COULD NOT BE SAVED";
+    static constexpr const char* c_notSavedTryAgain = "NOT SAVED, TRY AGAIN";
+
+    /// What a failed save says (`text`), when the scene's message box has `m_saySaveFailures`;
+    /// true when it was said.
+    static bool SayNotSaved(const std::string& text);
 
     /// Moves the message to its home place, or the nearest one clear of every active button.
     void Place();

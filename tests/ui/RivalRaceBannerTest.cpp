@@ -11,6 +11,9 @@
 #include "core/SaveData.h"
 #include "game/RivalRace.h"
 #include "platform/SqliteKeyValueStore.h"
+#include "support/ErrorLogListener.h"
+#include "ui/CompleteRewards.h"
+#include "ui/MenuComplete.h"
 #include "ui/MenuRun.h"
 #include "ui/RivalRaceBanner.h"
 #include "ui/UiToast.h"
@@ -34,18 +37,35 @@ void PlayWithCoins(MenuRun& run) {
     run.Frames(1);
 }
 
-TEST(RivalRaceBannerTest, BeatingTheRivalIsOnTheCardAndPaysTheBonusBesideTheLevelsCoins) {
-    MenuRun run(3, Json::object(), false, c_race);
-    PlayWithCoins(run);
-    run.manager().SetLevelCompleted();
-    run.Frames(2);
-    ASSERT_TRUE(run.Ui("Complete/Card/Rival").activeSelf());
-    EXPECT_EQ(run.Label("Complete/Card/Rival/Label"), "YOU BEAT THE RIVAL!");
-    EXPECT_TRUE(run.Ui("Complete/Card/Rival/Bonus").activeSelf());
-    EXPECT_EQ(run.Label("Complete/Card/Rival/Bonus/Amount"), "+15");
-    EXPECT_EQ(SaveData::Coins(), 5 + 15) << "banked at the finish";
-    ASSERT_TRUE(run.PressButton("ButtonX1"));
-    EXPECT_EQ(SaveData::Coins(), 5 + 15 + 3);
+TEST(RivalRaceBannerTest, BeatingTheRivalIsOnTheCardAndItsBonusIsPaid) {
+    // The shipped card pays its rewards with CLAIM (the bonus among them); a card that pays the
+    // level's coins alone banks the bonus at once.
+    for (bool cardRewards : {true, false}) {
+        SCOPED_TRACE(cardRewards ? "the card's rewards" : "coins alone");
+        MenuRun run(3, Json::object(), false, c_race);
+        PlayWithCoins(run);
+        run.canvas().m_menuComplete->m_showRewards = cardRewards;
+        run.manager().SetLevelCompleted();
+        run.Frames(3);
+        ASSERT_TRUE(run.Ui("Complete/Card/Rival").activeSelf());
+        EXPECT_EQ(run.Label("Complete/Card/Rival/Label"), "YOU BEAT THE RIVAL!");
+        EXPECT_TRUE(run.Ui("Complete/Card/Rival/Bonus").activeSelf());
+        EXPECT_EQ(run.Label("Complete/Card/Rival/Bonus/Amount"), "+15");
+        int claimed = 3;
+        if (cardRewards) {
+            ASSERT_TRUE(CompleteRewards::Instance);
+            EXPECT_EQ(CompleteRewards::Instance->claim().extraBonus, 15);
+            claimed = CompleteRewards::Instance->claim().Total();
+            EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(claimed));
+            EXPECT_EQ(SaveData::Coins(), 5) << "paid with the claim";
+        } else {
+            EXPECT_EQ(SaveData::Coins(), 5 + 15) << "banked at the finish";
+            claimed += 15;
+        }
+        run.Frames(60);
+        ASSERT_TRUE(run.PressButton("ButtonX1"));
+        EXPECT_EQ(SaveData::Coins(), 5 + claimed) << "once";
+    }
 }
 
 TEST(RivalRaceBannerTest, TheRivalFirstIsSaidOnceAndTheLevelGoesOnWithoutABonus) {
@@ -110,23 +130,64 @@ void FillTheDisk(MenuRun& run) {
     Services::Set<KeyValueStore>(std::make_unique<FullDisk>(std::move(store)));
 }
 
-TEST(RivalRaceBannerTest, ARewardWhoseSaveFailsSaysSoAlsoAfterTheNextLevelLoads) {
-    MenuRun run(3, Json::object(), false, c_race);
-    PlayWithCoins(run);
-    FillTheDisk(run);
-    run.manager().SetLevelCompleted();
-    run.Frames(2);
-    EXPECT_EQ(SaveData::Coins(), 5) << "the bonus did not reach the disk";
-    EXPECT_EQ(UiToast::Instance->current(), UiToast::c_notSaved);
-    EXPECT_FALSE(run.Ui("Complete/Card/Rival/Bonus").activeSelf()) << "no bonus shown that was not banked";
+TEST(RivalRaceBannerTest, ARewardWhoseSaveFailsSaysSo) {
+    struct Case {
+        const char* what;
+        void (*claim)(MenuRun&);
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the race's bonus on a card of coins alone",
+         [](MenuRun& run) {
+             run.canvas().m_menuComplete->m_showRewards = false;
+             run.manager().SetLevelCompleted();
+             run.Frames(3);
+         },
+         UiToast::c_notSaved},
+        {"the card's claim",
+         [](MenuRun& run) {
+             run.manager().SetLevelCompleted();
+             run.Frames(3);
+             run.PressButton("ButtonX1");
+         },
+         UiToast::c_notSavedTryAgain},
+        {"the card's video",
+         [](MenuRun& run) {
+             run.manager().SetLevelCompleted();
+             run.Frames(3);
+             run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+             run.PressButton("ButtonX2");
+             run.Seconds(1.5);
+         },
+         UiToast::c_notSaved},
+    };
+    test_support::ExpectErrorLog("The saved data could not be written");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRun run(3, Json::object(), false, c_race);
+        PlayWithCoins(run);
+        FillTheDisk(run);
+        c.claim(run);
+        EXPECT_EQ(SaveData::Coins(), 5) << "nothing reached the disk";
+        ASSERT_TRUE(UiToast::Instance);
+        EXPECT_EQ(UiToast::Instance->current(), c.said);
+        EXPECT_EQ(run.app().activeSceneIndex(), 1) << "the card stays, to try again";
+    }
+}
 
-    ASSERT_TRUE(run.PressButton("ButtonX1"));
+// A message said just before a scene load is still read in the next scene.
+TEST(RivalRaceBannerTest, AMessageOutlivesTheSceneLoadThatFollowsIt) {
+    MenuRun run;
+    PlayWithCoins(run);
+    UiToast::Say(UiToast::c_notSaved);
+    run.Frames(10);
+    ASSERT_TRUE(run.PressButton("OnClickRestart"));
     run.Frames(2);
-    EXPECT_EQ(run.app().activeSceneIndex(), 2);
-    EXPECT_EQ(SaveData::Coins(), 5);
     ASSERT_TRUE(UiToast::Instance);
-    EXPECT_TRUE(UiToast::Instance->IsShowing()) << "the next level's message box goes on with it";
+    EXPECT_TRUE(UiToast::Instance->IsShowing());
     EXPECT_EQ(UiToast::Instance->current(), UiToast::c_notSaved);
+    run.Seconds(2.5);
+    EXPECT_FALSE(UiToast::Instance->IsShowing()) << "for the rest of its time only";
 }
 
 }  // namespace

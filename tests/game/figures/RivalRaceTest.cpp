@@ -1,6 +1,6 @@
 // The race against the rival, with the shipped ragdolls thrown through the finish: whoever gets
-// there first wins; the rival's arrival neither completes the level nor takes a coin, and a won
-// race banks the bonus once.
+// there first wins; the rival's arrival neither completes the level nor takes a coin, and only a
+// race the player won earns the bonus.
 
 #include <string>
 #include <utility>
@@ -57,7 +57,7 @@ FigureRunOptions RaceLevel() {
                             .finishX = c_finishX};
 }
 
-TEST(RivalRaceTest, ThePlayerFirstWinsAndBanksTheBonusOnce) {
+TEST(RivalRaceTest, ThePlayerFirstWinsTheBonus) {
     FigureRun run(RaceLevel());
     RivalRace& race = *RivalRace::Instance;
     run.manager().Play();
@@ -65,12 +65,10 @@ TEST(RivalRaceTest, ThePlayerFirstWinsAndBanksTheBonusOnce) {
     ThroughTheFinish(run, false);
     ASSERT_TRUE(run.manager().IsLevelCompleted());
     EXPECT_EQ(race.outcome(), Outcome::PlayerFirst);
-    EXPECT_EQ(race.BankedBonus(), RivalRace::c_defaultBonusCoins);
-    EXPECT_EQ(SaveData::Coins(), RivalRace::c_defaultBonusCoins);
+    EXPECT_EQ(race.Bonus(), RivalRace::c_defaultBonusCoins);
 
     ThroughTheFinish(run, true);
     EXPECT_EQ(race.outcome(), Outcome::PlayerFirst) << "the rival arriving later changes nothing";
-    EXPECT_EQ(SaveData::Coins(), RivalRace::c_defaultBonusCoins) << "banked once";
 }
 
 TEST(RivalRaceTest, TheRivalFirstWinsButTakesNoCoinAndDoesNotFinishTheLevel) {
@@ -88,8 +86,7 @@ TEST(RivalRaceTest, TheRivalFirstWinsButTakesNoCoinAndDoesNotFinishTheLevel) {
     ThroughTheFinish(run, false);
     EXPECT_TRUE(run.manager().IsLevelCompleted()) << "the player still finishes the level";
     EXPECT_EQ(race.outcome(), Outcome::RivalFirst);
-    EXPECT_EQ(race.BankedBonus(), 0);
-    EXPECT_EQ(SaveData::Coins(), 0);
+    EXPECT_EQ(race.Bonus(), 0);
 }
 
 TEST(RivalRaceTest, TheRivalAtTheFinishBeforePlayDecidesNothing) {
