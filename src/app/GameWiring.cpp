@@ -116,7 +116,19 @@ bool GameWiring::Wire() {
     // The game plays itself level after level: a headless run goes on until --max-seconds or a quit.
     if (m_options.autoplay) m_app.AddBusyCheck([] { return true; });
     if (!WireSettings() || !WireStore() || !WireClocks()) return false;
-    if (m_options.level) SaveData::OverrideLevelForThisRun(*m_options.level);
+    if (m_options.level) {
+        // Only a level the course has: level N is scene N of the list.
+        std::string error;
+        if (m_app.ReadSceneList(&error)) {
+            const int last = m_app.sceneCount() - 1;
+            if (*m_options.level < 1 || *m_options.level > last) {
+                Debug::LogError("--level " + std::to_string(*m_options.level) +
+                                ": there is no such level; the levels are 1 to " + std::to_string(last));
+                return false;
+            }
+        }
+        SaveData::OverrideLevelForThisRun(*m_options.level);
+    }
     WireNetwork();
     WireModules();
     InstallAnalytics(m_app, *Services::Get<AppSettings>());

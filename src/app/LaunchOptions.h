@@ -12,8 +12,8 @@ namespace vx {
 
 struct LaunchOptions {
     bool headless = false;
-    std::filesystem::path contentDir;  // default: the game's content folder
-    std::filesystem::path dataDir;     // default: the user's data folder for the game
+    std::filesystem::path contentDir;    // default: the game's content folder
+    std::filesystem::path dataDir;       // default: the user's data folder for the game
     std::filesystem::path settingsFile;  // default: <content>/config/app.json
     std::filesystem::path remoteFile;
     std::optional<std::string> clock;  // ISO-8601 local date and time
@@ -31,7 +31,13 @@ struct LaunchOptions {
     double screenshotAfterSeconds = 1.0;
 };
 
-/// Parses argv; returns nullopt after printing help or an error (exit code in `exitCode`).
+/// The largest file that --settings, --remote-file and --script take.
+inline constexpr uintmax_t c_maxInputFileBytes = 64u << 20;
+
+/// Parses argv; returns nullopt after printing help or an error (exit code in `exitCode`). A file
+/// given to --settings, --remote-file or --script that is missing, a folder, not a regular file
+/// (a device, a pipe) or larger than c_maxInputFileBytes is such an error (exit code 1), named
+/// with its option and path.
 std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exitCode);
 
 /// The user's data folder for the game ($XDG_DATA_HOME/vostrelanix or ~/.local/share/vostrelanix).

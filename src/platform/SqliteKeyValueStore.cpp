@@ -1,7 +1,7 @@
 #include "platform/SqliteKeyValueStore.h"
 
-#include <sqlite3.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <ctime>
@@ -94,9 +94,20 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
         if (ec) return fail("cannot create its folder '" + folder.string() + "': " + ec.message());
     }
     if (std::filesystem::is_directory(file, ec)) return fail("it is a folder");
+    // The file and its journals are opened only as themselves: a symbolic link in their place
+    // would make or overwrite a database at its target (as root, anywhere).
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path own = file;
+        own += suffix;
+        if (std::filesystem::is_symlink(own, ec))
+            return fail(
+                "'" + own.string() +
+                "' is a symbolic link; the game does not follow links in its data folder (remove the link)");
+    }
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     // The store owns the connection from here on, also on failure (its destructor closes it).
     std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(file, db));
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -116,8 +127,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
     const int fileVersion = version.empty() ? 0 : std::atoi(version[0].c_str());
     if (fileVersion > c_schemaVersion) {
-        return failUnusable("it was written by a newer version of the game (layout " + std::to_string(fileVersion) +
-                    ", this build knows " + std::to_string(c_schemaVersion) + ")");
+        return failUnusable("it was written by a newer version of the game (layout " +
+                            std::to_string(fileVersion) + ", this build knows " +
+                            std::to_string(c_schemaVersion) + ")");
     }
     std::vector<std::string> mode;
     rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode);
@@ -181,7 +193,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenOrStartFresh(const
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        if (error) *error = reason + "; it could not be moved aside to '" + aside.string() + "': " + ec.message();
+        if (error)
+            *error = reason + "; it could not be moved aside to '" + aside.string() + "': " + ec.message();
         return nullptr;
     }
     for (const char* suffix : {"-wal", "-journal"}) {
@@ -195,13 +208,14 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenOrStartFresh(const
     std::filesystem::path shm = file;
     shm += "-shm";  // a cache of the journal's index that SQLite rebuilds; never worth keeping
     std::filesystem::remove(shm, ec);
-    spdlog::error("{}; it was kept as '{}' and the game starts on a fresh save file '{}'", reason, aside.string(),
-                  file.string());
+    spdlog::error("{}; it was kept as '{}' and the game starts on a fresh save file '{}'", reason,
+                  aside.string(), file.string());
     return Open(file, error);
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db)
-    : m_file(std::move(file)), m_db(db) {}
+    : m_file(std::move(file)), m_db(db) {
+}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
     // A transaction still open here was never finished: none of it is kept.
@@ -209,7 +223,8 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
         spdlog::error("save file '{}': closed inside a transaction; its writes are dropped", m_file.string());
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt}) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt})
+        sqlite3_finalize(stmt);
     // The last connection checkpoints the WAL into the file and removes it.
     if (m_db && sqlite3_close(m_db) != SQLITE_OK) {
         spdlog::error("save file '{}': closing failed: {}", m_file.string(), sqlite3_errmsg(m_db));
@@ -301,9 +316,13 @@ std::optional<std::string> SqliteKeyValueStore::GetString(std::string_view key) 
     return std::move(std::get<std::string>(*value));
 }
 
-void SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) { Write(key, StoreValue(value)); }
+void SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) {
+    Write(key, StoreValue(value));
+}
 
-void SqliteKeyValueStore::SetFloat(std::string_view key, float value) { Write(key, StoreValue(value)); }
+void SqliteKeyValueStore::SetFloat(std::string_view key, float value) {
+    Write(key, StoreValue(value));
+}
 
 void SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
     Write(key, StoreValue(std::string(value)));
@@ -364,9 +383,13 @@ void SqliteKeyValueStore::BeginTransaction() {
     if (!Exec("BEGIN IMMEDIATE", "start a transaction")) m_transactionFailed = true;
 }
 
-bool SqliteKeyValueStore::CommitTransaction() { return EndTransaction(true); }
+bool SqliteKeyValueStore::CommitTransaction() {
+    return EndTransaction(true);
+}
 
-void SqliteKeyValueStore::RollbackTransaction() { EndTransaction(false); }
+void SqliteKeyValueStore::RollbackTransaction() {
+    EndTransaction(false);
+}
 
 bool SqliteKeyValueStore::EndTransaction(bool commit) {
     if (m_transactionDepth == 0) {
@@ -388,7 +411,8 @@ bool SqliteKeyValueStore::EndTransaction(bool commit) {
         if (sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK", "roll back a transaction");
         return false;
     }
-    for (const auto& [key, value] : writes) NotifyWrite(key, value);
+    for (const auto& [key, value] : writes)
+        NotifyWrite(key, value);
     return true;
 }
 
