@@ -187,9 +187,16 @@ bool GameWiring::WireClocks() {
         Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*deviceRaw, m_options.dataDir));
 
     m_app.script().RegisterCommand("clock", [deviceRaw, trusted](const nlohmann::json& line) -> std::string {
+        // A century either way at most: beyond that the milliseconds of the clocks would
+        // overflow, and no test of the game needs it.
+        constexpr double c_maxAdvanceSeconds = 100.0 * 365.25 * 86400.0;
         auto advance = line.find("advance");
         if (advance == line.end() || !advance->is_number() || !std::isfinite(advance->get<double>()))
-            return "clock: \"advance\" must be a number of seconds";
+            return "\"advance\" must be a number of seconds";
+        if (std::abs(advance->get<double>()) > c_maxAdvanceSeconds)
+            return "\"advance\" must be at most " +
+                   std::to_string(static_cast<long long>(c_maxAdvanceSeconds)) +
+                   " seconds (a hundred years) either way";
         const auto ms = static_cast<int64_t>(std::llround(advance->get<double>() * 1000.0));
         deviceRaw->Shift(ms);
         if (ms > 0) trusted->Advance(ms);

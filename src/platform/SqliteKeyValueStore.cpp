@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <ctime>
@@ -166,6 +167,11 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
 
     std::string prepareError;
     if (!store->Prepare(&prepareError)) return failUnusable(prepareError);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) {
+        store->m_device = info.st_dev;
+        store->m_inode = info.st_ino;
+    }
     return store;
 }
 
@@ -328,7 +334,25 @@ void SqliteKeyValueStore::SetString(std::string_view key, std::string_view value
     Write(key, StoreValue(std::string(value)));
 }
 
+bool SqliteKeyValueStore::FileStillThere() {
+    if (m_fileGone) return false;
+    struct stat info {};
+    if (::stat(m_file.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode) return true;
+    m_fileGone = true;
+    spdlog::error(
+        "SAVED DATA LOST: the save file '{}' is gone from its folder (the data folder was deleted or moved "
+        "while "
+        "the game runs); nothing from now on is saved. Restart the game to start on a new save file.",
+        m_file.string());
+    return false;
+}
+
 void SqliteKeyValueStore::Write(std::string_view key, const StoreValue& value) {
+    // Written into a file nobody will open again, a write would only seem to be kept.
+    if (!FileStillThere()) {
+        if (m_transactionDepth > 0) m_transactionFailed = true;
+        return;
+    }
     int rc;
     {
         StatementScope scope(m_setStmt);
@@ -407,6 +431,10 @@ bool SqliteKeyValueStore::EndTransaction(bool commit) {
         return false;
     }
     if (!inTransaction) return false;
+    if (!FileStillThere()) {
+        Exec("ROLLBACK", "roll back a transaction");
+        return false;
+    }
     if (!Exec("COMMIT", "commit a transaction")) {
         if (sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK", "roll back a transaction");
         return false;
@@ -417,6 +445,10 @@ bool SqliteKeyValueStore::EndTransaction(bool commit) {
 }
 
 void SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    if (!FileStillThere()) {
+        if (m_transactionDepth > 0) m_transactionFailed = true;
+        return;
+    }
     StatementScope scope(m_deleteStmt);
     BindText(m_deleteStmt, 1, key);
     const int rc = sqlite3_step(m_deleteStmt);

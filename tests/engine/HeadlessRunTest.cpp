@@ -401,6 +401,31 @@ TEST(GameBinaryTest, CommandLineFilesThatAreNoFilesEndTheRunWithTheOptionAndPath
     EXPECT_NE(p.err.find("error: --remote-file '" + huge.string() + "': it is "), std::string::npos) << p.err;
 }
 
+// An advance beyond what the clocks' milliseconds hold was a signed overflow; now a script error.
+TEST(GameBinaryTest, AClockAdvanceOutOfRangeIsAScriptError) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    struct Case {
+        const char* advance;
+        int exitCode;
+    };
+    const Case cases[] = {{"1e300", 1},  {"-1e300", 1},     {"3155760001", 1},
+                          {"9.3e15", 1}, {"3155760000", 0}, {"-86400", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        std::ofstream(folder.Path() / "script.jsonl")
+            << R"({"t": 0.1, "do": "clock", "advance": )" << c.advance << "}\n";
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       (folder.Path() / "data").string(), "--max-seconds", "1", "--script",
+                                       (folder.Path() / "script.jsonl").string()});
+        EXPECT_EQ(p.exitCode, c.exitCode) << p.err;
+        if (c.exitCode)
+            EXPECT_NE(p.err.find("script.jsonl:1: clock: \"advance\" must be at most 3155760000 seconds"),
+                      std::string::npos)
+                << p.err;
+    }
+}
+
 TEST(GameBinaryTest, ALevelTheCourseDoesNotHaveEndsTheRunWithExitCodeOne) {
     ScratchFolder folder;
     auto content = WriteEmptyContent(folder);
