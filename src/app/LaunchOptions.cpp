@@ -37,6 +37,22 @@ std::string InputFileProblem(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& digits) -> int {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        const int value = std::stoi(digits);
+        return value <= 16384 ? value : 0;
+    };
+    const int width = number(text.substr(0, x));
+    const int height = number(text.substr(x + 1));
+    if (width < 1 || height < 1) return std::nullopt;
+    return std::make_pair(width, height);
+}
+
 std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exitCode) {
     LaunchOptions o;
     CLI::App cli{"Vostrelanix: swipe a floppy ragdoll through the obstacle course."};
@@ -59,6 +75,17 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     cli.add_flag("--autoplay", o.autoplay, "Play through the levels by itself");
     cli.add_option("--frame-time", o.frameTime, "Seconds per frame in a headless run")
         ->check(CLI::Range(0.001, 0.5));
+    std::string screen;
+    cli.add_option("--screen", screen,
+                   "The view's size in pixels, WIDTHxHEIGHT (headless: default 540x960; "
+                   "with the window: the window's size)")
+        ->check([](const std::string& text) {
+            return ParseScreenSize(text) ? std::string()
+                                         : "expected WIDTHxHEIGHT, each 1 to 16384 pixels, such as 1080x1920";
+        });
+    cli.add_option("--snapshot-every", o.snapshotSeconds,
+                   "Seconds of game time between trace snapshots (default 0.5)")
+        ->check(CLI::Range(0.01, 60.0));
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_flag("--quiet", o.quiet, "Print only warnings and errors");
     std::string screenshot;
@@ -95,6 +122,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     o.traceFile = trace;
     o.screenshotFile = screenshot;
     if (!clock.empty()) o.clock = clock;
+    if (!screen.empty()) o.screen = ParseScreenSize(screen);
     if (*levelOpt) o.level = level;
     *exitCode = 0;
     return o;

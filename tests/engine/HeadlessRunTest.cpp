@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/GameMain.h"
@@ -166,6 +167,30 @@ TEST(GameBinaryTest, UnknownOptionIsRefused) {
     Process p = RunBinary(folder, {"--headless", "--no-such-option"});
     EXPECT_NE(p.exitCode, 0);
     EXPECT_NE((p.out + p.err).find("--no-such-option"), std::string::npos) << p.out << p.err;
+}
+
+TEST(GameBinaryTest, TheScreenOptionTakesWidthByHeightAndRefusesAnythingElse) {
+    const std::pair<const char*, std::optional<std::pair<int, int>>> cases[] = {
+        {"1080x1920", std::make_pair(1080, 1920)},
+        {"1080X2340", std::make_pair(1080, 2340)},
+        {"1x16384", std::make_pair(1, 16384)},
+        {"0x1920", std::nullopt},
+        {"1080x", std::nullopt},
+        {"x1920", std::nullopt},
+        {"1080*1920", std::nullopt},
+        {"-1080x1920", std::nullopt},
+        {"1080x1920x3", std::nullopt},
+        {"16385x100", std::nullopt},
+        {" 1080x1920", std::nullopt},
+        {"99999999999x1", std::nullopt},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(ParseScreenSize(text), size) << text;
+
+    ScratchFolder folder;
+    Process p = RunBinary(folder, {"--headless", "--screen", "1080by1920"});
+    EXPECT_NE(p.exitCode, 0);
+    EXPECT_NE((p.out + p.err).find("expected WIDTHxHEIGHT"), std::string::npos) << p.out << p.err;
 }
 
 TEST(GameBinaryTest, MaxSecondsEndsTheRunAndTheTraceIsWritten) {
