@@ -26,8 +26,8 @@ done
 # Debian's emscripten finds its JavaScript optimiser's parser among Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 obj=build/web-obj
-jobs=$(nproc)
-scripts/web/build-bullet.sh "$obj"
+jobs="${VX_JOBS:-$(nproc)}"
+VX_JOBS="$jobs" scripts/web/build-bullet.sh "$obj"
 # Optimised for size: a tenth less to download than -O3, and as quick to build.
 emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
   -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF -DVX_WEB_OUT="$PWD/build/web" >/dev/null

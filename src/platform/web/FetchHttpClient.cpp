@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/HttpRequestCheck.h"
 
 namespace vx {
 namespace {
@@ -21,32 +22,6 @@ std::unordered_map<HttpRequestId, FetchHttpClient*>& Owners() {
     return owners;
 }
 
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-    });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-std::string Refusal(const HttpRequest& r) {
-    if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
-        return "only http:// and https:// URLs are allowed: " + r.url;
-    if (!IsToken(r.method)) return "not an HTTP method: " + r.method;
-    for (const auto& [name, value] : r.headers) {
-        if (!IsToken(name)) return "not a header name: " + name;
-        if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c == '\r' || c == '\n' || c == 0; }))
-            return "the header " + name + " holds a line break";
-    }
-    return {};
-}
-
 std::string SizeText(size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
     return std::to_string(bytes) + " bytes";
@@ -55,8 +30,8 @@ std::string SizeText(size_t bytes) {
 // Starts fetch() for a request; the outcome comes back through vx_fetch_done.
 EM_JS(void, vx_fetch_start,
       (double id, const char* method, const char* url, const char* headersJson, const uint8_t* body,
-       int bodyLength, int sendBody, double headersMs, double lowSpeedBytes, double lowSpeedSeconds, double totalMs,
-       double maxBytes),
+       int bodyLength, int sendBody, double headersMs, double lowSpeedBytes, double lowSpeedSeconds,
+       double totalMs, double maxBytes),
       {
           var fetches = Module.vxFetches || (Module.vxFetches = {});
           var controller = new AbortController();
@@ -70,7 +45,10 @@ EM_JS(void, vx_fetch_start,
           }
           function cleanup() {
               finished = true;
-              timers.forEach(function(t) { clearTimeout(t); clearInterval(t); });
+              timers.forEach(function(t) {
+                  clearTimeout(t);
+                  clearInterval(t);
+              });
               delete fetches[id];
           }
           function deliver(status, networkError, bytes, headerText, reason, statusText) {
@@ -88,60 +66,72 @@ EM_JS(void, vx_fetch_start,
               _free(s);
           }
           var init = {
-              method: UTF8ToString(method),
-              headers: JSON.parse(UTF8ToString(headersJson)),
-              signal: controller.signal,
-              redirect: "follow",
-              credentials: "omit",
-              cache: "no-store"
+              method : UTF8ToString(method),
+              headers : JSON.parse(UTF8ToString(headersJson)),
+              signal : controller.signal,
+              redirect : "follow",
+              credentials : "omit",
+              cache : "no-store"
           };
           if (sendBody) init.body = HEAPU8.slice(body, body + bodyLength);
-          if (totalMs > 0) timers.push(setTimeout(function() { stop("the transfer took longer than " + (totalMs / 1000) + " s"); }, totalMs));
-          var headersTimer = setTimeout(function() { stop("no answer within " + (headersMs / 1000) + " s"); }, headersMs);
+          if (totalMs > 0)
+              timers.push(setTimeout(
+                  function() { stop("the transfer took longer than " + (totalMs / 1000) + " s"); }, totalMs));
+          var headersTimer = setTimeout(
+              function() { stop("no answer within " + (headersMs / 1000) + " s"); }, headersMs);
           timers.push(headersTimer);
-          fetch(UTF8ToString(url), init).then(function(response) {
-              clearTimeout(headersTimer);
-              var headerText = "";
-              response.headers.forEach(function(value, name) { headerText += name + ": " + value + "\n"; });
-              var chunks = [];
-              var total = 0;
-              var recent = 0;
-              if (lowSpeedSeconds > 0) {
-                  timers.push(setInterval(function() {
-                      if (recent < lowSpeedBytes * lowSpeedSeconds)
-                          stop("slower than " + lowSpeedBytes + " bytes per second for " + lowSpeedSeconds + " s");
-                      recent = 0;
-                  }, lowSpeedSeconds * 1000));
-              }
-              var reader = response.body ? response.body.getReader() : null;
-              function join() {
-                  var all = new Uint8Array(total);
-                  var at = 0;
-                  chunks.forEach(function(c) { all.set(c, at); at += c.length; });
-                  return all;
-              }
-              function pump() {
-                  if (!reader) return Promise.resolve();
-                  return reader.read().then(function(part) {
-                      if (part.done) return;
-                      total += part.value.length;
-                      recent += part.value.length;
-                      if (total > maxBytes) {
-                          why = "the response is larger than " + maxBytes + " bytes";
-                          controller.abort();
-                          throw new Error(why);
-                      }
-                      chunks.push(part.value);
-                      return pump();
+          fetch(UTF8ToString(url), init)
+              .then(function(response) {
+                  clearTimeout(headersTimer);
+                  var headerText = "";
+                  response.headers.forEach(
+                      function(value, name) { headerText += name + ": " + value + "\n"; });
+                  var chunks = [];
+                  var total = 0;
+                  var recent = 0;
+                  if (lowSpeedSeconds > 0) {
+                      timers.push(setInterval(
+                          function() {
+                              if (recent < lowSpeedBytes * lowSpeedSeconds)
+                                  stop("slower than " + lowSpeedBytes + " bytes per second for " +
+                                       lowSpeedSeconds + " s");
+                              recent = 0;
+                          },
+                          lowSpeedSeconds * 1000));
+                  }
+                  var reader = response.body ? response.body.getReader() : null;
+                  function join() {
+                      var all = new Uint8Array(total);
+                      var at = 0;
+                      chunks.forEach(function(c) {
+                          all.set(c, at);
+                          at += c.length;
+                      });
+                      return all;
+                  }
+                  function pump() {
+                      if (!reader) return Promise.resolve();
+                      return reader.read().then(function(part) {
+                          if (part.done) return;
+                          total += part.value.length;
+                          recent += part.value.length;
+                          if (total > maxBytes) {
+                              why = "the response is larger than " + maxBytes + " bytes";
+                              controller.abort();
+                              throw new Error(why);
+                          }
+                          chunks.push(part.value);
+                          return pump();
+                      });
+                  }
+                  return pump().then(function() {
+                      deliver(response.status, 0, join(), headerText, "", response.statusText);
                   });
-              }
-              return pump().then(function() {
-                  deliver(response.status, 0, join(), headerText, "", response.statusText);
+              })
+              .catch(function(e) {
+                  if (finished) return;
+                  deliver(0, 1, null, "", why || String(e && e.message ? e.message : e), "");
               });
-          }).catch(function(e) {
-              if (finished) return;
-              deliver(0, 1, null, "", why || String(e && e.message ? e.message : e), "");
-          });
       });
 
 EM_JS(void, vx_fetch_abort, (double id), {
@@ -172,7 +162,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vx_fetch_done(double id, int status, int ne
     }
     if (!response.networkError && status >= 400) {
         response.httpError = true;
-        response.error = "HTTP " + std::to_string(status) + (*statusText ? std::string(" ") + statusText : "");
+        response.error =
+            "HTTP " + std::to_string(status) + (*statusText ? std::string(" ") + statusText : "");
     }
     it->second->OnBrowserDone(requestId, std::move(response));
 }
@@ -189,7 +180,7 @@ FetchHttpClient::~FetchHttpClient() {
 HttpRequestId FetchHttpClient::Send(HttpRequest request, Callback onDone) {
     const HttpRequestId id = g_nextId++;
     Owners()[id] = this;
-    const std::string refusal = Refusal(request);
+    const std::string refusal = HttpRequestRefusal(request);
     m_pending[id] = Pending{std::move(onDone), request};
     if (!refusal.empty()) {
         HttpResponse response;
@@ -205,10 +196,12 @@ HttpRequestId FetchHttpClient::Send(HttpRequest request, Callback onDone) {
                            request.method == "PATCH") &&
                           request.method != "GET" && request.method != "HEAD";
     const double headersSeconds =
-        request.connectTimeoutSeconds + (request.lowSpeedSeconds > 0 ? static_cast<double>(request.lowSpeedSeconds) : 30.0);
-    vx_fetch_start(static_cast<double>(id), request.method.c_str(), request.url.c_str(), headers.dump().c_str(),
-                   reinterpret_cast<const uint8_t*>(request.body.data()), static_cast<int>(request.body.size()),
-                   sendBody ? 1 : 0, headersSeconds * 1000.0, static_cast<double>(request.lowSpeedBytesPerSecond),
+        request.connectTimeoutSeconds +
+        (request.lowSpeedSeconds > 0 ? static_cast<double>(request.lowSpeedSeconds) : 30.0);
+    vx_fetch_start(static_cast<double>(id), request.method.c_str(), request.url.c_str(),
+                   headers.dump().c_str(), reinterpret_cast<const uint8_t*>(request.body.data()),
+                   static_cast<int>(request.body.size()), sendBody ? 1 : 0, headersSeconds * 1000.0,
+                   static_cast<double>(request.lowSpeedBytesPerSecond),
                    static_cast<double>(request.lowSpeedSeconds), request.totalTimeoutSeconds * 1000.0,
                    static_cast<double>(request.maxBodyBytes));
     return id;
