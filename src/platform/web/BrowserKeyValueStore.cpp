@@ -7,6 +7,7 @@
 namespace vx {
 namespace {
 
+// clang-format off
 // The outcome of a storage call as a malloc'ed string (the caller frees it): one digit (0 stored,
 // 1 refused, 2 full, 3 inactive) and the browser's reason.
 EM_JS(char*, vx_storage_probe, (), {
@@ -15,11 +16,11 @@ EM_JS(char*, vx_storage_probe, (), {
         var storage = window.localStorage;
         var probe = "vostrelanix/probe";
         storage.setItem(probe, "1");
-        var ok = storage.getItem(probe) == = "1";
+        var ok = storage.getItem(probe) === "1";
         storage.removeItem(probe);
         if (!ok) outcome = "1the storage does not read back what was written";
     } catch (e) {
-        var full = e && (e.name == = "QuotaExceededError" || e.name == = "NS_ERROR_DOM_QUOTA_REACHED");
+        var full = e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED");
         outcome = (full ? "2" : "1") + String(e && e.name ? e.name + ": " + e.message : e);
     }
     return allocateUTF8(outcome);
@@ -34,7 +35,7 @@ EM_JS(char*, vx_storage_get, (const char* key), {
     } catch (e) {
         return 1;
     }
-    if (value == = null) return 0;
+    if (value === null) return 0;
     return allocateUTF8(value);
 });
 
@@ -44,7 +45,7 @@ EM_JS(char*, vx_storage_set, (const char* key, const char* value, int length), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value, length));
     } catch (e) {
-        var full = e && (e.name == = "QuotaExceededError" || e.name == = "NS_ERROR_DOM_QUOTA_REACHED");
+        var full = e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED");
         outcome = (full ? "2" : "1") + (String(e && e.name ? e.name + ": " + e.message : e) || "refused");
     }
     return allocateUTF8(outcome);
@@ -55,6 +56,8 @@ EM_JS(void, vx_storage_notice, (const char* text), {
     var message = UTF8ToString(text);
     if (Module.vxStorageNotice) Module.vxStorageNotice(message);
 });
+
+// clang-format on
 
 TextEntries::Result TakeResult(char* raw) {
     TextEntries::Result result;
