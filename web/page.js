@@ -172,6 +172,7 @@
       wire += p.wire;
       sent += p.size ? p.wire * Math.min(1, p.read / p.size) : 0;
     });
+    page.loading = { known: known, sent: sent, total: wire };
     bar.classList.toggle("unknown", !known);
     if (known) fill.style.width = Math.min(100, 100 * read / size).toFixed(1) + "%";
     statusLine.textContent = known
