@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "core/Rewards.h"
 #include "core/SaveData.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/CompleteRewards.h"
 #include "ui/MenuRun.h"
 #include "ui/UiConfetti.h"
 #include "ui/UiToast.h"
@@ -17,9 +19,11 @@ using test_support::MenuRun;
 using Outcome = ScriptedVideoAds::Outcome;
 
 // Plays level 1 of a fresh run, collects `coins` and reaches the finish with 5 coins banked before.
-void FinishWithCoins(MenuRun& run, int coins) {
+// The card pays the coins alone unless `withRewards` keeps the shipped stars and bonuses on it.
+void FinishWithCoins(MenuRun& run, int coins, bool withRewards = false) {
     run.Start(1);
     SaveData::SetCoins(5);
+    run.canvas().m_menuComplete->m_showRewards = withRewards;
     run.PressButton("OnClickPlay");
     for (int i = 0; i < coins; ++i)
         run.manager().AddCoin();
@@ -76,6 +80,35 @@ TEST(MenuCompleteTest, TheSecondButtonDoublesOnlyAfterAFullyWatchedVideo) {
     }
 }
 
+TEST(MenuCompleteTest, TheShippedCardShowsTheStarsOneByOneAndPaysTheBonusesOnceForNewStars) {
+    MenuRun run;
+    FinishWithCoins(run, 4, true);  // 0 jumps, and the run's scenes have no par: three stars
+    const int whole = 4 + Rewards::c_levelBonus + 3 * Rewards::c_coinsPerNewStar;
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(whole));
+    EXPECT_EQ(run.Label("Complete/Card/Face/X2/Face/Amount"), std::to_string(2 * whole));
+    ASSERT_TRUE(CompleteRewards::Instance);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 0) << "the stars wait for the card";
+    run.Seconds(1.8);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 1) << "then come one by one";
+    run.Seconds(1.0);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 3);
+    for (const char* star : {"Star1", "Star2", "Star3"})
+        EXPECT_TRUE(run.Ui(std::string("Complete/Card/Face/Stars/") + star + "/Fill").activeSelf()) << star;
+    ASSERT_TRUE(run.PressButton("ButtonX1"));
+    EXPECT_EQ(SaveData::Coins(), 5 + whole);
+    EXPECT_EQ(Rewards::BestStars(1), 3);
+
+    // The same level again: its stars are no longer new.
+    run.Start(1);
+    run.PressButton("OnClickPlay");
+    run.manager().AddCoin();
+    run.manager().SetLevelCompleted();
+    run.Frames(1);
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus));
+    ASSERT_TRUE(run.PressButton("ButtonX1"));
+    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::c_levelBonus);
+}
+
 // The card's place on the screen: the middle of its rectangle, in pixels.
 float CardHeight(MenuRun& run) {
     const Vec4 r = run.Ui("Complete/Card").GetComponent<RectTransform>()->ScreenRect();
@@ -105,7 +138,8 @@ TEST(MenuCompleteTest, AVideoThatGaveNothingSaysSo) {
         Outcome outcome;
         const char* message;
     };
-    for (const Case& c : {Case{Outcome::Skipped, UiToast::c_closedEarly}, Case{Outcome::NotReady, UiToast::c_noVideo}}) {
+    for (const Case& c :
+         {Case{Outcome::Skipped, UiToast::c_closedEarly}, Case{Outcome::NotReady, UiToast::c_noVideo}}) {
         MenuRun run;
         FinishWithCoins(run, 3);
         run.ads->Queue(c.outcome);
@@ -120,7 +154,7 @@ TEST(MenuCompleteTest, AVideoThatGaveNothingSaysSo) {
     }
 }
 
-TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
+TEST(MenuCompleteTest, ClaimOnTheLastLevelStoresLevelOneBeforeTheMessageIsAnswered) {
     MenuRun run(2);
     run.Start(1);
     SaveData::SetLevel(2);
@@ -128,14 +162,22 @@ TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
     run.PressButton("OnClickPlay");
     run.manager().AddCoin();
     run.manager().SetLevelCompleted();
+    EXPECT_EQ(SaveData::Level(), 1) << "completing the last level saves no level the game does not have";
     run.Frames(1);
     ASSERT_TRUE(run.PressButton("ButtonX1"));
-    run.Frames(1);
-    EXPECT_EQ(SaveData::Coins(), 1);
+    EXPECT_EQ(SaveData::Level(), 1);
+    EXPECT_GE(SaveData::Coins(), 1) << "the coins are banked all the same";
+    run.Frames(2);
+    ASSERT_EQ(run.app().activeSceneIndex(), 1) << "the reset comes before the message";
+    EXPECT_TRUE(run.Ui("Message").activeInHierarchy());
+    EXPECT_EQ(SaveData::Level(), 1) << "a quit while the message is up finds level 1";
+
     ASSERT_TRUE(run.PressButton("OnClickMessageOk")) << "the message that every level is done";
     run.Frames(1);
     EXPECT_EQ(run.app().activeSceneIndex(), 1);
-    EXPECT_EQ(SaveData::Level(), 1);
+    EXPECT_TRUE(run.Ui("Main").activeSelf());
+    run.Start(1);
+    EXPECT_FALSE(run.Ui("Message").activeSelf()) << "a relaunch opens level 1 without the message";
 }
 
 }  // namespace
