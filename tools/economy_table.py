@@ -27,7 +27,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
 REWARD = re.compile(r"Level reward: level (\d+), (\d+) jumps, par (\d+), (\d+) stars, (\d+) picked up \+ (\d+) level "
-                    r"\+ (\d+) stars \+ (\d+) other = (\d+) x(\d+) = (\d+) coins")
+                    r"\+ (\d+) stars \+ (\d+) best \+ (\d+) other = (\d+) x(\d+) = (\d+) coins")
 
 
 def read_json(path):
@@ -110,9 +110,10 @@ def main():
             r = [int(x) for x in rewards[0].groups()]
             balance = [h["value"] for h in happenings if h["kind"] == "save" and h["key"] == "coins"]
             rows.append({"level": level, "jumps": r[1], "par": r[2], "stars": r[3], "coins": r[4], "level_bonus": r[5],
-                         "star_bonus": r[6], "other": r[7], "paid": r[10], "balance": balance[-1] if balance else None})
+                         "star_bonus": r[6], "best": r[7], "other": r[8], "paid": r[11],
+                         "balance": balance[-1] if balance else None})
             print("level %2d: %2d jumps (par %d), %d stars, paid %3d, balance %s" %
-                  (level, r[1], r[2], r[3], r[10], rows[-1]["balance"]), file=sys.stderr)
+                  (level, r[1], r[2], r[3], r[11], rows[-1]["balance"]), file=sys.stderr)
 
     cumulative, doubled = 0, 0
     for row in rows:

@@ -27,9 +27,9 @@ std::string RewardLine(const Rewards::LevelClaim& claim, int multiplier) {
     return "Level reward: level " + std::to_string(claim.level) + ", " + std::to_string(claim.jumps) +
            " jumps, par " + std::to_string(claim.par) + ", " + std::to_string(claim.stars) + " stars, " +
            std::to_string(claim.coins) + " picked up + " + std::to_string(claim.levelBonus) + " level + " +
-           std::to_string(claim.starBonus) + " stars + " + std::to_string(claim.extraBonus) +
-           " other = " + std::to_string(claim.Total()) + " x" + std::to_string(multiplier) + " = " +
-           std::to_string(claim.Total() * multiplier) + " coins";
+           std::to_string(claim.starBonus) + " stars + " + std::to_string(claim.bestBonus) + " best + " +
+           std::to_string(claim.extraBonus) + " other = " + std::to_string(claim.Total()) + " x" +
+           std::to_string(multiplier) + " = " + std::to_string(claim.Total() * multiplier) + " coins";
 }
 
 int TwoStarJumps(int par) {
@@ -69,7 +69,9 @@ Rewards::LevelClaim Rewards::Reckon(int level, int coins, int jumps, int par, in
     claim.newStars = std::max(0, claim.stars - best);
     claim.starBonus = claim.newStars * c_coinsPerNewStar;
     claim.extraBonus = std::max(0, extraBonus);
-    claim.newBest = best == 0 || claim.stars > best || (claim.stars == best && claim.jumps < bestJumps);
+    const bool fewerJumps = best > 0 && claim.stars == best && claim.jumps < bestJumps;
+    claim.bestBonus = fewerJumps ? c_coinsForFewerJumps : 0;
+    claim.newBest = best == 0 || claim.stars > best || fewerJumps;
     return claim;
 }
 

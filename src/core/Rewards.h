@@ -37,6 +37,9 @@ public:
     static constexpr int c_levelBonus = 10;
     /// Coins for each star above the level's best so far.
     static constexpr int c_coinsPerNewStar = 5;
+    /// Coins for as many stars as the best in fewer jumps than ever (the jumps only go down, so
+    /// this cannot be earned over and over).
+    static constexpr int c_coinsForFewerJumps = 3;
 
     /// Best stars of `level` (0 when never completed).
     static int BestStars(int level);
@@ -55,9 +58,10 @@ public:
         int stars = 0;         // earned by this run
         int newStars = 0;      // above the best so far
         int starBonus = 0;     // newStars * c_coinsPerNewStar
+        int bestBonus = 0;     // c_coinsForFewerJumps when the best stars come in fewer jumps
         int extraBonus = 0;    // other bonuses of the run (a rival beaten)
         bool newBest = false;  // more stars, or as many in fewer jumps, than ever before
-        int Total() const { return coins + levelBonus + starBonus + extraBonus; }
+        int Total() const { return coins + levelBonus + starBonus + bestBonus + extraBonus; }
     };
     /// The claim of a run of `level` completed in `jumps` with `coins` picked up.
     static LevelClaim Reckon(int level, int coins, int jumps, int par, int extraBonus = 0);

@@ -39,6 +39,8 @@ struct AppConfig {
     double maxSeconds = 0;
     std::filesystem::path scriptFile;
     std::filesystem::path traceFile;
+    /// Seconds of game time between the trace's snapshot lines.
+    double snapshotSeconds = 0.5;
     /// The scene loaded at start.
     int startScene = 0;
     /// A headless run whose script is done ends after this much game time with nothing pending.

@@ -7,18 +7,20 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/GameMain.h"
+#include "app/LaunchOptions.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "platform/DataFolderLock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/SqliteKeyValueStore.h"
-#include "support/HeadlessOptions.h"
-#include "support/GameProcess.h"
-#include "support/TraceReader.h"
 #include "support/ErrorLogListener.h"
+#include "support/GameProcess.h"
+#include "support/HeadlessOptions.h"
+#include "support/TraceReader.h"
 
 namespace vx::test_support {
 namespace {
@@ -167,6 +169,30 @@ TEST(GameBinaryTest, UnknownOptionIsRefused) {
     EXPECT_NE((p.out + p.err).find("--no-such-option"), std::string::npos) << p.out << p.err;
 }
 
+TEST(GameBinaryTest, TheScreenOptionTakesWidthByHeightAndRefusesAnythingElse) {
+    const std::pair<const char*, std::optional<std::pair<int, int>>> cases[] = {
+        {"1080x1920", std::make_pair(1080, 1920)},
+        {"1080X2340", std::make_pair(1080, 2340)},
+        {"1x16384", std::make_pair(1, 16384)},
+        {"0x1920", std::nullopt},
+        {"1080x", std::nullopt},
+        {"x1920", std::nullopt},
+        {"1080*1920", std::nullopt},
+        {"-1080x1920", std::nullopt},
+        {"1080x1920x3", std::nullopt},
+        {"16385x100", std::nullopt},
+        {" 1080x1920", std::nullopt},
+        {"99999999999x1", std::nullopt},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(ParseScreenSize(text), size) << text;
+
+    ScratchFolder folder;
+    Process p = RunBinary(folder, {"--headless", "--screen", "1080by1920"});
+    EXPECT_NE(p.exitCode, 0);
+    EXPECT_NE((p.out + p.err).find("expected WIDTHxHEIGHT"), std::string::npos) << p.out << p.err;
+}
+
 TEST(GameBinaryTest, MaxSecondsEndsTheRunAndTheTraceIsWritten) {
     ScratchFolder folder;
     auto content = WriteEmptyContent(folder);
@@ -211,15 +237,17 @@ TEST(GameBinaryTest, ANumberBeyondADoubleInAnyFileEndsTheRunWithTheFileNamed) {
          "scenes/index.json: not valid JSON: number out of range: '-1e400'"},
         {"scenes/Empty.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
          "scenes/Empty.json: not valid JSON: number out of range: '1e400'"},
-        {"script.jsonl", R"({"t": 1e400, "do": "quit"})", "script.jsonl:1: not valid JSON: number out of range"},
+        {"script.jsonl", R"({"t": 1e400, "do": "quit"})",
+         "script.jsonl:1: not valid JSON: number out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ScratchFolder folder;
         auto content = WriteEmptyContent(folder);
         const std::string file = c.file;
-        std::vector<std::string> args = {"--headless", "--quiet", "--content", content.string(), "--data-dir",
-                                         (folder.Path() / "data").string(), "--max-seconds", "1"};
+        std::vector<std::string> args = {"--headless",     "--quiet",    "--content",
+                                         content.string(), "--data-dir", (folder.Path() / "data").string(),
+                                         "--max-seconds",  "1"};
         if (file == "script.jsonl") {
             std::ofstream(folder.Path() / file) << c.text << "\n";
             args.insert(args.end(), {"--script", (folder.Path() / file).string()});
@@ -284,7 +312,8 @@ TEST(GameBinaryTest, AnUnusableSaveFileIsKeptAsideAndTheGameStartsOnAFreshOne) {
         EXPECT_EQ(p.exitCode, 0) << p.err;
         std::vector<std::filesystem::path> kept;
         for (const auto& entry : std::filesystem::directory_iterator(data))
-            if (entry.path().filename().string().starts_with("save.db.damaged-")) kept.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("save.db.damaged-"))
+                kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(ReadWholeFile(kept[0]), before) << "the old file is kept byte for byte";
         EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
@@ -337,14 +366,15 @@ TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
         // The first game, still running.
         auto first = DataFolderLock::Acquire(data, &error);
         ASSERT_NE(first, nullptr) << error;
-        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
-                                            data.string(), "--max-seconds", "1"});
+        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(),
+                                            "--data-dir", data.string(), "--max-seconds", "1"});
         EXPECT_EQ(second.exitCode, 1);
         EXPECT_NE(second.err.find("another game is running on the data folder '" + data.string() + "'"),
                   std::string::npos)
             << second.err;
         std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(data)) files.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            files.push_back(entry.path().filename());
         EXPECT_EQ(files, std::vector<std::string>{DataFolderLock::c_fileName});
     }
     // Once the first game has ended, the folder is free again; what a killed write left goes.
@@ -359,15 +389,18 @@ TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
 TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServicesAreThere) {
     ScratchFolder folder;
     const auto data = folder.Path() / "data";
-    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})" << "\n";
-    Process p = RunGameBinary(folder.Path(),
-                              {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
-                               "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
-                              {"TZ=UTC"});
+    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})"
+                                                  << "\n";
+    Process p =
+        RunGameBinary(folder.Path(),
+                      {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
+                       "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
+                      {"TZ=UTC"});
     ASSERT_EQ(p.exitCode, 0) << p.err;
     std::ifstream events(data / "analytics_events.jsonl");
     std::vector<Json> lines;
-    for (std::string line; std::getline(events, line);) lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(events, line);)
+        lines.push_back(Json::parse(line));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.end()[-2]["name"], "shop_open");
     const Json& closed = lines.back();
@@ -389,12 +422,13 @@ TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServices
 TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {
     ScratchFolder folder;
     auto trace = folder.Path() / "trace.jsonl";
-    Process p = RunBinary(folder, {"--headless", "--quiet", "--autoplay", "--data-dir",
-                                   (folder.Path() / "data").string(), "--trace", trace.string(),
-                                   "--max-seconds", "40"});
+    Process p = RunBinary(
+        folder, {"--headless", "--quiet", "--autoplay", "--data-dir", (folder.Path() / "data").string(),
+                 "--trace", trace.string(), "--max-seconds", "40"});
     EXPECT_EQ(p.exitCode, 0) << p.err;
     std::vector<int> loaded;
-    for (const auto& line : OfKind(ReadTrace(trace), "scene_load")) loaded.push_back(line["index"].get<int>());
+    for (const auto& line : OfKind(ReadTrace(trace), "scene_load"))
+        loaded.push_back(line["index"].get<int>());
     // Each level takes at most 2 + 20 + 3 seconds of play: level 2 is reached well within 40 s.
     ASSERT_GE(loaded.size(), 3u);
     EXPECT_EQ(loaded[1], 1);
