@@ -38,4 +38,5 @@ echo "The web build is in build/web/ (index.html)"
 
 ((serve)) || exit 0
 echo "Serving build/web/ on http://$bind:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind "$bind" --directory build/web
+# Our own small server: it sends the precompressed copies, the right types and cache headers.
+exec /usr/bin/python3 tools/web-serve.py --port "$port" --bind "$bind" --directory build/web
