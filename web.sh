@@ -26,8 +26,8 @@ done
 # Debian's emscripten finds its JavaScript optimiser's parser among Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 obj=build/web-obj
-jobs=$(nproc)
-scripts/web/build-bullet.sh "$obj"
+jobs="${VX_JOBS:-$(nproc)}"
+VX_JOBS="$jobs" scripts/web/build-bullet.sh "$obj"
 # Optimised for size: a tenth less to download than -O3, and as quick to build.
 emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
   -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF -DVX_WEB_OUT="$PWD/build/web" >/dev/null
@@ -36,4 +36,5 @@ echo "The web build is in build/web/ (index.html)"
 
 ((serve)) || exit 0
 echo "Serving build/web/ on http://$bind:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind "$bind" --directory build/web
+# Our own small server: it sends the precompressed copies, the right types and cache headers.
+exec /usr/bin/python3 tools/web-serve.py --port "$port" --bind "$bind" --directory build/web

@@ -47,8 +47,9 @@ namespace vx {
 namespace {
 
 #if defined(__EMSCRIPTEN__)
-std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
-    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
+// Never fails: a page whose storage is blocked or full plays with its saved data in memory.
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string*) {
+    return OpenBrowserKeyValueStore();
 }
 std::unique_ptr<HttpClient> MakeHttpClient() {
     return std::make_unique<FetchHttpClient>();
