@@ -114,8 +114,11 @@ public:
     void AddBusyCheck(std::function<bool()> check) { m_busyChecks.push_back(std::move(check)); }
     bool IsBusy() const;
 
-private:
+    /// Reads the scene list (Start does it too), so that sceneCount() is known before the run;
+    /// false with `error` when the list cannot be read.
     bool ReadSceneList(std::string* error);
+
+private:
     bool LoadSceneNow(int index);
 
     AppConfig m_config;
