@@ -23,7 +23,8 @@ int RunGame(const LaunchOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
-        std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+        std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message()
+                  << "\n";
         return 1;
     }
     // Held until the run ends; a second game on the folder stops here, before it writes anything.
@@ -48,6 +49,7 @@ int RunGame(const LaunchOptions& options) {
     config.dataDir = options.dataDir;
     config.headless = options.headless;
     config.frameTime = options.frameTime;
+    config.frameJitter = options.frameJitter;
     config.seed = options.seed;
     config.maxSeconds = options.maxSeconds;
     config.scriptFile = options.scriptFile;

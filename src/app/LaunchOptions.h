@@ -12,8 +12,8 @@ namespace vx {
 
 struct LaunchOptions {
     bool headless = false;
-    std::filesystem::path contentDir;  // default: the game's content folder
-    std::filesystem::path dataDir;     // default: the user's data folder for the game
+    std::filesystem::path contentDir;    // default: the game's content folder
+    std::filesystem::path dataDir;       // default: the user's data folder for the game
     std::filesystem::path settingsFile;  // default: <content>/config/app.json
     std::filesystem::path remoteFile;
     std::optional<std::string> clock;  // ISO-8601 local date and time
@@ -24,6 +24,8 @@ struct LaunchOptions {
     bool devMenu = false;
     bool autoplay = false;
     double frameTime = 1.0 / 60.0;
+    /// Each headless frame time varies at random by up to this fraction of `frameTime`.
+    double frameJitter = 0;
     uint64_t seed = 1;
     bool quiet = false;
     /// With the window: a PNG of the window written here after `screenshotAfterSeconds` of game time.

@@ -36,6 +36,7 @@ App::App(AppConfig config) : m_config(std::move(config)), m_script(std::make_uni
     ProcessStatics::ResetAll();
     Time::Reset();
     Random::InitState(m_config.seed);
+    m_frameTimeRandom.seed(m_config.seed);
     LogCapture::Install();
     SceneLoader::SetContentRoot(m_config.contentDir);
 
@@ -44,7 +45,8 @@ App::App(AppConfig config) : m_config(std::move(config)), m_script(std::make_uni
         return std::string();
     });
     m_script->RegisterCommand("invoke", [this](const Json& line) -> std::string {
-        if (!line.contains("handler") || !line["handler"].is_string()) return "needs \"handler\": \"Type.Operation\"";
+        if (!line.contains("handler") || !line["handler"].is_string())
+            return "needs \"handler\": \"Type.Operation\"";
         std::string handler = line["handler"].get<std::string>();
         size_t dot = handler.find('.');
         if (dot == std::string::npos) return "the handler is written \"Type.Operation\"";
@@ -66,7 +68,9 @@ App::~App() {
     std::erase(LiveApps(), this);
 }
 
-App* App::Current() { return LiveApps().empty() ? nullptr : LiveApps().back(); }
+App* App::Current() {
+    return LiveApps().empty() ? nullptr : LiveApps().back();
+}
 
 std::string App::activeSceneName() const {
     if (m_activeScene < 0 || m_activeScene >= sceneCount()) return {};
@@ -101,8 +105,9 @@ bool App::ReadSceneList(std::string* error) {
             entry.name = std::filesystem::path(entry.file).stem().string();
         } else if (e.is_object() && e.contains("file") && e["file"].is_string()) {
             entry.file = e["file"].get<std::string>();
-            entry.name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>()
-                                                                       : std::filesystem::path(entry.file).stem().string();
+            entry.name = e.contains("name") && e["name"].is_string()
+                             ? e["name"].get<std::string>()
+                             : std::filesystem::path(entry.file).stem().string();
         } else {
             *error = "scenes/index.json: scene " + std::to_string(i) + ": expected a file name";
             return false;
@@ -133,10 +138,12 @@ bool App::Start() {
         return false;
     }
     if (m_trace.IsOpen()) {
-        m_logListener = LogCapture::AddListener(
-            [this](const std::string& text, int) { m_trace.Write("log", OrderedJson{{"text", text}}); });
+        m_logListener = LogCapture::AddListener([this](const std::string& text, int) {
+            m_trace.Write("log", OrderedJson{{"text", text}});
+        });
     }
-    for (auto& m : m_modules) m->OnStart(*this);
+    for (auto& m : m_modules)
+        m->OnStart(*this);
     if (!m_config.scriptFile.empty() && !m_script->Load(m_config.scriptFile, &error)) {
         Fail(error);
         return false;
@@ -148,6 +155,15 @@ bool App::Start() {
     if (!LoadSceneNow(m_config.startScene)) {
         Fail("the start scene could not be loaded");
         return false;
+    }
+    // The start scene may hand over to another while it awakens (the boot scene loads the level
+    // reached): that load happens at once, at time 0, so the first level's steps and script
+    // times line up the same whatever the frame rate.
+    while (m_pendingScene) {
+        const int index = *m_pendingScene;
+        m_pendingScene.reset();
+        m_world.FlushDestroyed();
+        LoadSceneNow(index);
     }
     return true;
 }
@@ -166,7 +182,8 @@ bool App::LoadSceneNow(int index) {
         Debug::LogError("Scene " + std::to_string(index) + " is not in the scene list");
         return false;
     }
-    for (auto& m : m_modules) m->OnSceneUnloading();
+    for (auto& m : m_modules)
+        m->OnSceneUnloading();
     m_world.UnloadScene();
     const SceneEntry& entry = m_scenes[static_cast<size_t>(index)];
     std::vector<GameObject*> roots;
@@ -179,8 +196,10 @@ bool App::LoadSceneNow(int index) {
     }
     m_activeScene = index;
     m_trace.Write("scene_load", OrderedJson{{"index", index}, {"name", entry.name}});
-    for (GameObject* root : roots) m_world.Awaken(*root);
-    for (auto& m : m_modules) m->OnSceneLoaded(index);
+    for (GameObject* root : roots)
+        m_world.Awaken(*root);
+    for (auto& m : m_modules)
+        m->OnSceneLoaded(index);
     return true;
 }
 
@@ -198,7 +217,34 @@ void App::Frame(double realDeltaSeconds) {
     t.deltaTime = static_cast<float>(scaled);
     t.time += scaled;
 
-    for (auto& m : m_modules) m->OnFrameBegin();
+    for (auto& m : m_modules)
+        m->OnFrameBegin();
+
+    m_world.RunPendingStarts();
+    // Physics steps catch up with game time; 1e-9 keeps rounding from dropping a step.
+    // Step times are counted in steps, so the fiftieth step reads 1.0 and not 0.99999998.
+    // Script lines and touches act at the start of the first step at or after their time (or
+    // after the frame's steps when none is left), so that a press or a swipe meets the physics
+    // at the same step whatever the frame rate; game time reads the step's time meanwhile.
+    while (static_cast<double>(m_fixedSteps + 1) / Time::c_fixedStepsPerSecond <= t.time + 1e-9) {
+        ++m_fixedSteps;
+        t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
+        t.inFixedStep = true;
+        std::string failure = m_script->RunDue(t.fixedTime);
+        if (!failure.empty() || m_quit) {
+            t.inFixedStep = false;
+            if (!failure.empty()) Fail(failure);
+            return;
+        }
+        for (auto& m : m_modules)
+            m->OnStepBegin(t.fixedTime);
+        m_world.RunPendingStarts();
+        m_world.FixedUpdate();
+        for (auto& m : m_modules)
+            m->OnPhysicsStep(Time::c_fixedDeltaTime);
+        t.inFixedStep = false;
+        m_world.RunPendingStarts();
+    }
 
     std::string failure = m_script->RunDue(Time::time());
     if (!failure.empty()) {
@@ -206,34 +252,27 @@ void App::Frame(double realDeltaSeconds) {
         return;
     }
     if (m_quit) return;
-
+    for (auto& m : m_modules)
+        m->OnStepsDone();
     m_world.RunPendingStarts();
-    // Physics steps catch up with game time; 1e-9 keeps rounding from dropping a step.
-    // Step times are counted in steps, so the fiftieth step reads 1.0 and not 0.99999998.
-    while (static_cast<double>(m_fixedSteps + 1) / Time::c_fixedStepsPerSecond <= t.time + 1e-9) {
-        ++m_fixedSteps;
-        t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
-        t.inFixedStep = true;
-        m_world.FixedUpdate();
-        for (auto& m : m_modules) m->OnPhysicsStep(Time::c_fixedDeltaTime);
-        t.inFixedStep = false;
-        m_world.RunPendingStarts();
-    }
 
     m_world.Update();
     m_world.RunInvokes();
     m_world.RunRoutines();
     m_world.LateUpdate();
     m_trace.MaybeSnapshot();
-    for (auto& m : m_modules) m->OnLateFrame();
-    for (auto& m : m_modules) m->OnRender();
+    for (auto& m : m_modules)
+        m->OnLateFrame();
+    for (auto& m : m_modules)
+        m->OnRender();
     m_world.FlushDestroyed();
     if (m_pendingScene) {
         int index = *m_pendingScene;
         m_pendingScene.reset();
         LoadSceneNow(index);
     }
-    for (auto& m : m_modules) m->OnFrameEnd();
+    for (auto& m : m_modules)
+        m->OnFrameEnd();
 }
 
 bool App::IsBusy() const {
@@ -250,11 +289,12 @@ int App::RunHeadless() {
     }
     double idleSince = Time::time();
     while (!m_quit && !m_failed) {
-        Frame(m_config.frameTime);
+        Frame(NextHeadlessFrameTime());
         if (m_config.maxSeconds > 0 && Time::time() >= m_config.maxSeconds - 1e-9) break;
         if (!m_script->Exhausted() || IsBusy()) {
             idleSince = Time::time();
-        } else if (Time::time() - std::max(idleSince, m_script->lastActionTime()) >= m_config.idleSecondsToEnd) {
+        } else if (Time::time() - std::max(idleSince, m_script->lastActionTime()) >=
+                   m_config.idleSecondsToEnd) {
             break;
         }
     }
@@ -265,10 +305,19 @@ int App::RunHeadless() {
 void App::RunFor(double seconds) {
     if (!m_started && !Start()) return;
     double end = Time::time() + seconds - 1e-9;
-    while (!m_quit && !m_failed && Time::time() < end) Frame(m_config.frameTime);
+    while (!m_quit && !m_failed && Time::time() < end)
+        Frame(NextHeadlessFrameTime());
 }
 
-void App::Quit() { m_quit = true; }
+double App::NextHeadlessFrameTime() {
+    if (!(m_config.frameJitter > 0)) return m_config.frameTime;
+    const double u = std::uniform_real_distribution<double>(-1.0, 1.0)(m_frameTimeRandom);
+    return m_config.frameTime * (1.0 + u * m_config.frameJitter);
+}
+
+void App::Quit() {
+    m_quit = true;
+}
 
 void App::Fail(const std::string& message) {
     Debug::LogError(message);
@@ -283,14 +332,21 @@ void App::Shutdown() {
     // OnDisable at quit (the open shop sends its closing event) still reaches them, and the
     // modules' OnQuit (which flushes and saves) comes after it.
     m_world.Clear();
-    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) (*it)->OnQuit();
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
+        (*it)->OnQuit();
 }
 
 void SceneManager::LoadScene(int index) {
     if (App* app = App::Current()) app->LoadScene(index);
 }
-int SceneManager::sceneCount() { return App::Current() ? App::Current()->sceneCount() : 0; }
-int SceneManager::activeSceneIndex() { return App::Current() ? App::Current()->activeSceneIndex() : -1; }
-std::string SceneManager::activeSceneName() { return App::Current() ? App::Current()->activeSceneName() : ""; }
+int SceneManager::sceneCount() {
+    return App::Current() ? App::Current()->sceneCount() : 0;
+}
+int SceneManager::activeSceneIndex() {
+    return App::Current() ? App::Current()->activeSceneIndex() : -1;
+}
+std::string SceneManager::activeSceneName() {
+    return App::Current() ? App::Current()->activeSceneName() : "";
+}
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registry.h"
+#include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/AiTrigger.h"
 #include "game/GameManager.h"
@@ -17,6 +18,7 @@ const bool s_registered = Registry::Type<AiController>("AiController")
                               .Field("m_power", &AiController::m_power)
                               .Field("m_minJumpTime", &AiController::m_minJumpTime)
                               .Field("m_maxJumpTime", &AiController::m_maxJumpTime)
+                              .Field("m_stepTimedPush", &AiController::m_stepTimedPush)
                               .Field("m_pelvisRigidbody", &AiController::m_pelvisRigidbody)
                               .Field("m_spineRigidbody", &AiController::m_spineRigidbody)
                               .Field("m_mainRoot", &AiController::m_mainRoot)
@@ -45,6 +47,10 @@ void AiController::SetRagdollParam(bool isFreeze, bool isPlay) {
 }
 
 void AiController::SchedulePush() {
+    if (m_stepTimedPush) {
+        m_pushCountdown = Random::Range(m_minJumpTime, m_maxJumpTime);
+        return;
+    }
     Invoke(
         "PushInvoke", [this] { PushInvoke(); }, Random::Range(m_minJumpTime, m_maxJumpTime));
 }
@@ -88,6 +94,13 @@ void AiController::BatutJump(const Vec3& /*moveVector*/, GameObject* main) {
 }
 
 void AiController::FixedUpdate() {
+    if (m_stepTimedPush && m_pushCountdown >= 0) {
+        m_pushCountdown -= Time::fixedDeltaTime();
+        if (m_pushCountdown <= 1e-6f) {
+            m_pushCountdown = -1.0f;
+            PushInvoke();
+        }
+    }
     GameManager* manager = GameManager::Instance.Get();
     if (manager && !manager->IsWaiting() && !manager->IsLevelCompleted()) CloneArrayPosition();
 }

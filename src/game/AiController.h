@@ -61,6 +61,12 @@ public:
     float m_power = 27.0f;
     float m_minJumpTime = 0.5f;
     float m_maxJumpTime = 2.0f;
+    /// Off by default. On: the wait before each push attempt is counted down in physics steps
+    /// instead of a delayed call that the frames run, so that the rival pushes at the same step
+    /// whatever the frame rate (scene field "m_stepTimedPush"; the shipped rival turns it on).
+    bool m_stepTimedPush = false;
+    /// Seconds left before the next push attempt (with `m_stepTimedPush`; negative: none due).
+    float m_pushCountdown = -1.0f;
     Ref<Rigidbody> m_pelvisRigidbody;
     Ref<Rigidbody> m_spineRigidbody;
     std::vector<Ref<Rigidbody>> m_ragdollRigidbody;

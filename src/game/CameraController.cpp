@@ -63,7 +63,8 @@ bool GateBox(const GameObject& gate, Vec3& lo, Vec3& hi) {
     for (const MeshRenderer* piece : gate.GetComponentsInChildren<MeshRenderer>()) {
         if (!piece->isActiveAndEnabled()) continue;
         for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+            const Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                            (corner & 4) ? 0.5f : -0.5f);
             const Vec3 at = piece->transform().TransformPoint(piece->center + sign * piece->size);
             lo = any ? glm::min(lo, at) : at;
             hi = any ? glm::max(hi, at) : at;
@@ -91,6 +92,7 @@ void CameraController::Awake() {
 
 void CameraController::Start() {
     transform().SetEulerAngles(m_camRoration);
+    if (const TouchInput* touches = TouchInput::Current()) m_touchesSeen = touches->BegunCount();
     m_camPos = SaveData::CamPos();
     SetCamParam();
     if (m_introFlyOver) StartIntro();
@@ -99,10 +101,12 @@ void CameraController::Start() {
 void CameraController::Update() {
     // Any finger that goes down (on a button too) ends the intro; the touch itself goes on to
     // the buttons and the swipe as always.
+    const TouchInput* touches = TouchInput::Current();
+    const std::uint64_t begun = touches ? touches->BegunCount() : 0;
+    const bool fingerWentDown = begun != m_touchesSeen;
+    m_touchesSeen = begun;
     if (m_intro != Intro::Hold && m_intro != Intro::Glide) return;
-    if (const TouchInput* touches = TouchInput::Current())
-        for (const Touch& touch : touches->Touches())
-            if (touch.isNew) return BreakIntro();
+    if (fingerWentDown) BreakIntro();
 }
 
 Vec3 CameraController::FollowPosition() const {
@@ -152,8 +156,9 @@ void CameraController::StartIntro() {
     // streaking past: at most the mean speed, within the glide's shortest and longest times.
     const float way = glm::length(settled - framing);
     const float longest = std::max(m_introGlideSeconds, m_introGlideMaxSeconds);
-    m_introGlide = m_introGlideSpeed > 0.0f ? std::clamp(way / m_introGlideSpeed, m_introGlideSeconds, longest)
-                                            : m_introGlideSeconds;
+    m_introGlide = m_introGlideSpeed > 0.0f
+                       ? std::clamp(way / m_introGlideSpeed, m_introGlideSeconds, longest)
+                       : m_introGlideSeconds;
     m_introTime = 0.0f;
     m_intro = Intro::Hold;
 }
@@ -193,8 +198,8 @@ void CameraController::StepIntro(float step) {
         // follow (a cubic Hermite curve).
         const float u = Share(m_introTime, m_introBreak);
         const float u2 = u * u, u3 = u2 * u;
-        at = (2.0f * u3 - 3.0f * u2 + 1.0f) * m_introFrom + (u3 - 2.0f * u2 + u) * m_introBreak * m_introVelocity +
-             (3.0f * u2 - 2.0f * u3) * m_follow;
+        at = (2.0f * u3 - 3.0f * u2 + 1.0f) * m_introFrom +
+             (u3 - 2.0f * u2 + u) * m_introBreak * m_introVelocity + (3.0f * u2 - 2.0f * u3) * m_follow;
         if (u >= 1.0f) m_intro = Intro::None;
     }
     // The speed the blend after a cut leaves at: kept from the hold and the glide, not the blend.

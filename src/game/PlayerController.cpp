@@ -27,6 +27,7 @@ const bool s_registered = Registry::Type<PlayerController>("PlayerController")
                               .Field("SwipeMode", &PlayerController::SwipeMode)
                               .Field("m_mainRoot", &PlayerController::m_mainRoot)
                               .Field("m_skins", &PlayerController::m_skins)
+                              .Field("m_stepTimedStart", &PlayerController::m_stepTimedStart)
                               .Handler("SwitchSkin", &PlayerController::SwitchSkin)
                               .Handler("SetSkin", &PlayerController::SetSkin)
                               .Done();
@@ -138,7 +139,20 @@ void PlayerController::FixedUpdate() {
             BlendBothToward(1.0f, *start->m_bones);
     }
 
-    if (manager->GetLevelTime() == 0 && !waiting) {
+    if (m_stepTimedStart) {
+        // The play time of this step, counted from the release in steps.
+        if (!waiting && !completed && m_playStepTime < 1.0f) {
+            if (Transform* hips = m_mainRoot.hips.Get()) {
+                Vec3 p = hips->position();
+                const float z = m_startPosZ + (m_targetPosZ - m_startPosZ) * m_playStepTime;
+                if (std::abs(p.z - z) > 1e-6f) {
+                    p.z = z;
+                    hips->SetPosition(p);
+                }
+            }
+            m_playStepTime += Time::fixedDeltaTime();
+        }
+    } else if (manager->GetLevelTime() == 0 && !waiting) {
         if (Transform* hips = m_mainRoot.hips.Get()) {
             Vec3 p = hips->position();
             p.z = m_startPosZ + (m_targetPosZ - m_startPosZ) * manager->m_levelTime;
