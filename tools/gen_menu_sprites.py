@@ -11,6 +11,9 @@ kit's own rounded rectangles and need no picture):
   restart.png  a circular arrow
   lock.png     a padlock (a shop slot not owned yet)
   hand.png     a pointing hand with a dark outline (the swipe hint), not tinted
+  star_slot.png  a star's shape, the place of a star not earned (tinted dark)
+star.png (a gold star with an orange rim), gift.png (a red gift box with a gold ribbon) and
+flag.png (a chequered flag on a pole, the end of the progress bar) keep their own colours too.
 coin.png and check.png (the green badge of the worn skin) keep its own gold colours. Only the standard library is used; the files come out the
 same every time.
 """
@@ -235,6 +238,73 @@ def hand():
     return width, height, render(width, height, shade)
 
 
+def star_points(cx, cy, outer, inner):
+    points = []
+    for k in range(10):
+        a = math.radians(90 + 36 * k)
+        r = outer if k % 2 == 0 else inner
+        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return points
+
+
+def star(filled):
+    """A five-pointed star, 128 x 128: gold with a rim and a highlight, or a plain white shape."""
+    size = 128
+    c = size / 2
+    outer = star_points(c, c - 2, 62, 27)
+    face = star_points(c, c - 2, 50, 21.5)
+
+    def shade(x, y):
+        if not in_polygon(x, y, outer):
+            return None
+        if not filled:
+            return (1.0, 1.0, 1.0, 1.0)
+        if not in_polygon(x, y, face):
+            return (0.93, 0.48, 0.05, 1.0)
+        light = 0.5 + 0.5 * ((c - x) + (y - c)) / 90.0
+        return (1.0, 0.80 + 0.15 * light, 0.18 + 0.25 * light, 1.0)
+
+    return size, size, render(size, size, shade)
+
+
+def gift():
+    """A red box with a lid, a gold ribbon and a bow, 128 x 128."""
+    size = 128
+
+    def shade(x, y):
+        ribbon = (1.0, 0.82, 0.22, 1.0)
+        # The bow: two loops above the lid.
+        for cx in (50, 78):
+            if in_ring(x, y, cx, 104, 8, 15):
+                return ribbon
+        if 58 <= x <= 70 and 92 <= y <= 104:
+            return ribbon
+        if in_round_rect(x, y, 10, 68, 118, 92, 6):  # the lid
+            return ribbon if 56 <= x <= 72 else (0.95, 0.25, 0.30, 1.0)
+        if in_round_rect(x, y, 18, 8, 110, 70, 6):  # the box
+            if 56 <= x <= 72:
+                return ribbon
+            return (0.82, 0.14, 0.22, 1.0) if y > 62 else (0.90, 0.18, 0.26, 1.0)
+        return None
+
+    return size, size, render(size, size, shade)
+
+
+def flag():
+    """A chequered flag on a pole, 96 x 128."""
+    width, height = 96, 128
+
+    def shade(x, y):
+        if 8 <= x <= 16 and 4 <= y <= 124:
+            return (0.92, 0.92, 0.95, 1.0)
+        if 16 < x <= 88 and 70 <= y <= 122:
+            cell = (int((x - 16) // 12) + int((y - 70) // 13)) % 2
+            return (0.10, 0.11, 0.18, 1.0) if cell else (1.0, 1.0, 1.0, 1.0)
+        return None
+
+    return width, height, render(width, height, shade)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "ui", "menus")
@@ -249,6 +319,10 @@ def main():
         "lock.png": lock(),
         "check.png": check(),
         "hand.png": hand(),
+        "star.png": star(True),
+        "star_slot.png": star(False),
+        "gift.png": gift(),
+        "flag.png": flag(),
     }
     for name, (w, h, pixels) in pictures.items():
         write_png(os.path.join(out, name), w, h, pixels)

@@ -5,8 +5,10 @@
 
 Writes jump.wav (a rising blip), fall.wav (a soft thud), congratulation.wav (a major-arpeggio
 jingle), coin.wav (a bright two-note ding), click.wav (a short tick for buttons), purchase.wav (a
-sparkling rising run), denied.wav (a soft low "uh-uh" for a swipe in the air or a skin too dear)
-and music.wav (a quiet 16-second loop that ends where it starts). Only the standard library is
+sparkling rising run), denied.wav (a soft low "uh-uh" for a swipe in the air or a skin too dear),
+music.wav (a quiet 16-second loop that ends where it starts), star.wav (a sparkle for each star
+of the level-complete card), gift.wav (a rattle and a rising run for the daily gift) and rival.wav
+(a short fanfare for a rival beaten to the finish). Only the standard library is
 used and the noise is seeded, so the same files come out every time.
 """
 
@@ -179,6 +181,52 @@ def music():
     return out
 
 
+def star():
+    """A bright sparkle: E6 and B6 struck together over a quick glissando up, ringing briefly.
+
+    The card plays it once per star, each a little higher (the game raises the pitch)."""
+    length = 0.5
+    out = [0.0] * int(length * RATE)
+    for i in range(int(0.06 * RATE)):
+        t = i / RATE
+        f = 1200 + 1400 * t / 0.06
+        out[i] += 0.35 * math.sin(2 * math.pi * f * t) * envelope(t, 0.06, 0.002, 0.03)
+    for f, weight in ((1318.51, 1.0), (1975.53, 0.6)):
+        for i in range(int(0.04 * RATE), len(out)):
+            t = i / RATE - 0.04
+            out[i] += weight * bell(f, t, 0.12) * envelope(t, length - 0.04, 0.002, 0.12)
+    return out
+
+
+def gift():
+    """The daily gift opening: a shaken rattle of noise, then a rising major run C6 E6 G6 C7."""
+    rng = random.Random(23)
+    shake = 0.18
+    rattle = []
+    for i in range(int(shake * RATE)):
+        t = i / RATE
+        pulse = 0.5 + 0.5 * math.cos(2 * math.pi * 28 * t)
+        rattle.append(0.35 * rng.uniform(-1, 1) * pulse * envelope(t, shake, 0.005, 0.05))
+    run = arpeggio([1046.50, 1318.51, 1567.98, 2093.00], 0.07, 0.6, 0.1, 0.35, 0.002, 0.1, shimmer=0.2)
+    return rattle + run
+
+
+def rival():
+    """A rival beaten: a short fanfare, G5 G5 C6 with the last note held over a low C."""
+    length = 0.9
+    out = [0.0] * int(length * RATE)
+    for start, f, ring in ((0.0, 783.99, 0.12), (0.13, 783.99, 0.12), (0.26, 1046.50, 0.64)):
+        for i in range(int(ring * RATE)):
+            t = i / RATE
+            tone = (math.sin(2 * math.pi * f * t) + 0.5 * math.sin(4 * math.pi * f * t)
+                    + 0.25 * math.sin(6 * math.pi * f * t)) / 1.75
+            out[int(start * RATE) + i] += tone * envelope(t, ring, 0.006, 0.08)
+    for i in range(int(0.26 * RATE), len(out)):
+        t = i / RATE - 0.26
+        out[i] += 0.4 * math.sin(2 * math.pi * 261.63 * t) * envelope(t, length - 0.26, 0.01, 0.3)
+    return out
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content", "sounds")
@@ -187,7 +235,8 @@ def main():
     # (the fall sound plays at a quarter volume).
     # The music is kept low: it sits under everything else.
     sounds = (("jump", jump, 0.55), ("fall", fall, 0.9), ("congratulation", congratulation, 0.8), ("coin", coin, 0.7),
-              ("click", click, 0.45), ("purchase", purchase, 0.7), ("denied", denied, 0.5), ("music", music, 0.3))
+              ("click", click, 0.45), ("purchase", purchase, 0.7), ("denied", denied, 0.5), ("music", music, 0.3),
+              ("star", star, 0.6), ("gift", gift, 0.7), ("rival", rival, 0.7))
     for name, make, level in sounds:
         path = os.path.join(folder, name + ".wav")
         write_wav(path, make(), level)

@@ -50,12 +50,16 @@ namespace {
 std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
     return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
 }
-std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<FetchHttpClient>(); }
+std::unique_ptr<HttpClient> MakeHttpClient() {
+    return std::make_unique<FetchHttpClient>();
+}
 #else
 std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path& dataDir, std::string* error) {
     return SqliteKeyValueStore::OpenOrStartFresh(dataDir / SqliteKeyValueStore::c_defaultFileName, error);
 }
-std::unique_ptr<HttpClient> MakeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+std::unique_ptr<HttpClient> MakeHttpClient() {
+    return std::make_unique<CurlHttpClient>();
+}
 #endif
 
 // A stored float as the trace shows it: the shortest decimal that reads back as the same float.
@@ -70,8 +74,8 @@ OrderedJson TraceValue(const StoreValue& value) {
     return std::get<std::string>(value);
 }
 
-// Pumps the HTTP client, the stream resolver and the remote configuration, steps the headless device clock, and saves
-// the trusted clock when the run ends or pauses.
+// Pumps the HTTP client, the stream resolver and the remote configuration, steps the headless device clock,
+// and saves the trusted clock when the run ends or pauses.
 class ServicePump final : public EngineModule {
 public:
     ServicePump(HttpClient* http, StreamResolver* resolver, RemoteConfig* remote, ScriptedDeviceClock* clock,
@@ -98,9 +102,12 @@ private:
 
 }  // namespace
 
-GameWiring::GameWiring(App& app, const LaunchOptions& options) : m_app(app), m_options(options) {}
+GameWiring::GameWiring(App& app, const LaunchOptions& options) : m_app(app), m_options(options) {
+}
 
-GameWiring::~GameWiring() { Services::Clear(); }
+GameWiring::~GameWiring() {
+    Services::Clear();
+}
 
 bool GameWiring::Wire() {
     Services::Clear();
@@ -164,7 +171,8 @@ bool GameWiring::WireClocks() {
     auto device = manual ? std::make_unique<ScriptedDeviceClock>(start)
                          : std::make_unique<ScriptedDeviceClock>(std::make_unique<SystemDeviceClock>());
     ScriptedDeviceClock* deviceRaw = Services::Set<DeviceClock>(std::move(device));
-    TrustedClock* trusted = Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*deviceRaw, m_options.dataDir));
+    TrustedClock* trusted =
+        Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*deviceRaw, m_options.dataDir));
 
     m_app.script().RegisterCommand("clock", [deviceRaw, trusted](const nlohmann::json& line) -> std::string {
         auto advance = line.find("advance");
@@ -182,11 +190,11 @@ void GameWiring::WireNetwork() {
     auto* settings = Services::Get<AppSettings>();
     HttpClient* http = Services::Set<HttpClient>(MakeHttpClient());
     const std::string url = settings->GetString("/remote_config/url");
-    auto* remote = Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
+    auto* remote =
+        Services::Set<RemoteConfig>(std::make_unique<HttpRemoteConfig>(http, url, m_options.dataDir));
     if (!m_options.remoteFile.empty()) {
         std::string error;
-        if (!remote->LoadFromFile(m_options.remoteFile, error))
-            Debug::LogError("--remote-file: " + error);
+        if (!remote->LoadFromFile(m_options.remoteFile, error)) Debug::LogError("--remote-file: " + error);
     } else {
         remote->Fetch();
     }
@@ -203,13 +211,16 @@ void GameWiring::WireVideo() {
     auto* settings = Services::Get<AppSettings>();
     // Headless runs decode promotion videos too (their size and frames are real); only a window
     // uploads them to the GPU.
-    Services::Set<VideoPlayerService>(std::make_unique<FfmpegVideoPlayer>());
+    FfmpegVideoPlayer::Options video;
+    video.maxSide = std::clamp(settings->GetInt("/video/max_side", video.maxSide), 16, 16384);
+    video.waitForFirstFrame = m_app.config().headless;
+    Services::Set<VideoPlayerService>(std::make_unique<FfmpegVideoPlayer>(std::filesystem::path{}, video));
     YtDlpStreamResolver::Options resolver;
     resolver.executable = settings->GetString("/cross_promo/resolver/executable", "yt-dlp");
     resolver.watchPrefix = settings->GetString("/cross_promo/watch_link", resolver.watchPrefix);
     resolver.limits.timeoutSeconds = settings->GetDouble("/cross_promo/resolver/timeout_seconds", 60.0);
-    resolver.limits.maxOutputBytes =
-        static_cast<size_t>(std::max(1.0, settings->GetDouble("/cross_promo/resolver/max_output_bytes", 16 << 20)));
+    resolver.limits.maxOutputBytes = static_cast<size_t>(
+        std::max(1.0, settings->GetDouble("/cross_promo/resolver/max_output_bytes", 16 << 20)));
     Services::Set<StreamResolver>(std::make_unique<YtDlpStreamResolver>(std::move(resolver)));
     // Headless runs open nothing; the trace still shows every link handed over.
     if (!m_app.config().headless)
@@ -219,15 +230,14 @@ void GameWiring::WireVideo() {
 }
 
 void GameWiring::WireModules() {
-    m_app.AddModule(std::make_unique<ServicePump>(Services::Get<HttpClient>(), Services::Get<StreamResolver>(),
-                                                  Services::Get<RemoteConfig>(),
-                                                  dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()),
-                                                  Services::Get<TrustedClock>()));
+    m_app.AddModule(std::make_unique<ServicePump>(
+        Services::Get<HttpClient>(), Services::Get<StreamResolver>(), Services::Get<RemoteConfig>(),
+        dynamic_cast<ScriptedDeviceClock*>(Services::Get<DeviceClock>()), Services::Get<TrustedClock>()));
     auto* input = m_app.AddModule(std::make_unique<InputModule>());
     input->RegisterScriptCommands(m_app);
     m_app.AddModule(std::make_unique<PhysicsModule>());
-    m_app.AddModule(
-        std::make_unique<AudioModule>(m_app.config().headless ? AudioBackend::Virtual : AudioBackend::OpenAL));
+    m_app.AddModule(std::make_unique<AudioModule>(m_app.config().headless ? AudioBackend::Virtual
+                                                                          : AudioBackend::OpenAL));
     m_app.AddModule(std::make_unique<UiModule>())->RegisterScriptCommands(m_app);
 }
 

@@ -3,6 +3,7 @@
 #include "audio_fx/SoundController.h"
 #include "core/BootHooks.h"
 #include "core/SaveData.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
 #include "game/GameHooks.h"
 #include "game/LevelTutorController.h"
@@ -129,7 +130,7 @@ void GameManager::SetLevelCompleted() {
     }
     m_isWainting = true;
     ResetLevelParam();
-    SaveData::SetLevel(SaveData::Level() + 1);
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
 }
 
 void GameManager::NextLevel(bool /*isSkiped*/) {
@@ -143,8 +144,11 @@ void GameManager::SkipLevel() {
     AnalyticsEvents::LevelComplete(true, GetLevelRun());
     AnalyticsEvents::LevelSkip(GetLevelRun());
     ResetLevelParam();
-    SaveData::SetLevel(SaveData::Level() + 1);
-    NextLevel(false);
+    // The next level is loaded once the skip is saved (inside a reward: once the reward is).
+    StoreCommit skip;
+    SaveData::SetLevel(LevelAfter(SaveData::Level()));
+    skip.Then([this] { NextLevel(false); });
+    skip.Commit();
 }
 
 void GameManager::Restart() {
@@ -173,6 +177,10 @@ void GameManager::LoadLevel() {
 
 bool GameManager::IsCanLevelSkip() const {
     return (m_jumps > c_jumpsToSkip || GetLevelTime() > c_timeToSkip) && SaveData::Level() < GetLevelAmount();
+}
+
+int GameManager::LevelAfter(int level) const {
+    return level + 1 < GetLevelAmount() ? level + 1 : 1;
 }
 
 int GameManager::GetLevelNum() const {

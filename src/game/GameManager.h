@@ -11,7 +11,9 @@
 //
 // Levels are scenes: level n is scene n, scene 0 is the boot scene. The level reached is the
 // saved key "Level", read every time through SaveData and never cached here. Completing a level
-// raises it at once, so after completion GetLevelNum() already names the next level.
+// raises it at once, so after completion GetLevelNum() already names the next level. The level
+// after the last one is level 1: completing (or skipping) the last level stores 1, so that a quit
+// at any moment never leaves a level saved that the game does not have.
 //
 // Two values outlive scene loads, and start over in every new run of the game: how often the
 // current level was restarted in a row, and whether it was entered by a restart. Restart() sets
@@ -69,6 +71,8 @@ public:
     std::string GetLevelName() const;
     /// The number of scenes in the game's list, the boot scene included.
     int GetLevelAmount() const;
+    /// The level that follows `level`: the next one, or level 1 after the last.
+    int LevelAfter(int level) const;
     int GetJumps() const { return m_jumps; }
     int GetCoins() const { return m_coins; }
     /// Play time in whole seconds, truncated.

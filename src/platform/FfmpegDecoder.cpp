@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstring>
 
 extern "C" {
@@ -21,7 +22,9 @@ std::string AvError(int code) {
     return text;
 }
 
-int Interrupted(void* opaque) { return static_cast<FfmpegPlayback*>(opaque)->stopping() ? 1 : 0; }
+int Interrupted(void* opaque) {
+    return static_cast<FfmpegPlayback*>(opaque)->stopping() ? 1 : 0;
+}
 
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -41,8 +44,11 @@ struct ScaleCloser {
 
 }  // namespace
 
-FfmpegPlayback::FfmpegPlayback(std::string file, int outWidth, int outHeight)
-    : m_file(std::move(file)), m_outWidth(std::max(1, outWidth)), m_outHeight(std::max(1, outHeight)) {
+FfmpegPlayback::FfmpegPlayback(std::string file, int outWidth, int outHeight, int maxSide)
+    : m_file(std::move(file)),
+      m_outWidth(std::max(1, outWidth)),
+      m_outHeight(std::max(1, outHeight)),
+      m_maxSide(std::max(1, maxSide)) {
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -64,6 +70,14 @@ void FfmpegPlayback::Fail(std::string reason) {
     m_width = 0;
     m_height = 0;
     m_failed = true;
+    m_changed.notify_all();
+}
+
+bool FfmpegPlayback::WaitForFirstFrame(double maxSeconds) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)),
+                       [this] { return m_failed || m_stopping || !m_queue.empty() || m_frameCount > 0; });
+    return m_failed || !m_queue.empty() || m_frameCount > 0;
 }
 
 bool FfmpegPlayback::Push(Frame frame) {
@@ -71,6 +85,8 @@ bool FfmpegPlayback::Push(Frame frame) {
     m_changed.wait(lock, [this] { return m_stopping || m_queue.size() < c_framesAhead; });
     if (m_stopping) return false;
     m_queue.push_back(std::move(frame));
+    lock.unlock();
+    m_changed.notify_all();
     return true;
 }
 
@@ -120,6 +136,14 @@ void FfmpegPlayback::Decode() {
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return Fail("no video stream");
     AVStream* stream = format->streams[index];
+    // The decoder's buffers grow with the picture: a huge one is refused before they exist.
+    auto tooLarge = [this](int w, int h) { return w > m_maxSide || h > m_maxSide; };
+    auto sizeText = [this](int w, int h) {
+        return "the video is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than " +
+               std::to_string(m_maxSide) + " pixels a side";
+    };
+    if (tooLarge(stream->codecpar->width, stream->codecpar->height))
+        return Fail(sizeText(stream->codecpar->width, stream->codecpar->height));
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
 
@@ -127,6 +151,8 @@ void FfmpegPlayback::Decode() {
     if (!decoder) return Fail("out of memory");
     if ((rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar)) < 0) return Fail(AvError(rc));
     decoder->thread_count = 1;
+    // FFmpeg's own cap on a picture's buffer as a second guard (its count includes padding).
+    decoder->max_pixels = static_cast<int64_t>(m_maxSide) * m_maxSide * 4;
     if ((rc = avcodec_open2(decoder.get(), codec, nullptr)) < 0) return Fail(AvError(rc));
 
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -141,15 +167,19 @@ void FfmpegPlayback::Decode() {
 
     const size_t rowBytes = static_cast<size_t>(m_outWidth) * 4;
     std::vector<uint8_t> scaled(rowBytes * static_cast<size_t>(m_outHeight));
-    double loopOffset = 0;       // play time at which the current pass began
-    double passEnd = 0;          // play time just after the last frame of this pass
-    long long passFrames = 0;    // frames of this pass
+    double loopOffset = 0;     // play time at which the current pass began
+    double passEnd = 0;        // play time just after the last frame of this pass
+    long long passFrames = 0;  // frames of this pass
     long long decodedTotal = 0;
     bool havePassStart = false;
     double passStartPts = 0;
 
     auto convert = [&](AVFrame* f) -> bool {
         if (f->width <= 0 || f->height <= 0) return true;
+        if (tooLarge(f->width, f->height)) {
+            Fail(sizeText(f->width, f->height));
+            return false;
+        }
         scaler.reset(sws_getCachedContext(scaler.release(), f->width, f->height,
                                           static_cast<AVPixelFormat>(f->format), m_outWidth, m_outHeight,
                                           AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -213,12 +243,14 @@ void FfmpegPlayback::Decode() {
         // The end of the file (or a read error, which ends the pass the same way).
         avcodec_send_packet(decoder.get(), nullptr);
         if (!drain()) return;
-        if (passFrames == 0) return Fail(decodedTotal == 0 ? "no picture could be decoded" : "the video stopped decoding");
+        if (passFrames == 0)
+            return Fail(decodedTotal == 0 ? "no picture could be decoded" : "the video stopped decoding");
         if (m_loops == 0) m_frameCount = passFrames;
         loopOffset = passEnd;
         passFrames = 0;
         havePassStart = false;
-        if ((rc = av_seek_frame(format.get(), index, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+        if ((rc = av_seek_frame(format.get(), index,
+                                stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
                                 AVSEEK_FLAG_BACKWARD)) < 0)
             return Fail("cannot start the video again: " + AvError(rc));
         avcodec_flush_buffers(decoder.get());
@@ -229,10 +261,11 @@ void FfmpegPlayback::Decode() {
 }  // namespace vx
 
 extern "C" __attribute__((visibility("default"))) vx::VideoPlayback* vx_ffmpeg_open_playback(const char* file,
-                                                                                          int outWidth,
-                                                                                          int outHeight) {
+                                                                                             int outWidth,
+                                                                                             int outHeight,
+                                                                                             int maxSide) {
     // FFmpeg's own console chatter ("moov atom not found") would repeat what the game logs once.
     static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
     (void)quiet;
-    return new vx::FfmpegPlayback(file ? file : "", outWidth, outHeight);
+    return new vx::FfmpegPlayback(file ? file : "", outWidth, outHeight, maxSide);
 }

@@ -30,7 +30,7 @@ public:
     static constexpr int c_maxStreams = 16;
     static constexpr size_t c_framesAhead = 4;
 
-    FfmpegPlayback(std::string file, int outWidth, int outHeight);
+    FfmpegPlayback(std::string file, int outWidth, int outHeight, int maxSide);
     ~FfmpegPlayback() override;
     FfmpegPlayback(const FfmpegPlayback&) = delete;
     FfmpegPlayback& operator=(const FfmpegPlayback&) = delete;
@@ -42,6 +42,7 @@ public:
     long long frameCount() const override { return m_frameCount; }
     int loops() const override { return m_loops; }
     bool Advance(double playSeconds, std::vector<uint8_t>& rgba) override;
+    bool WaitForFirstFrame(double maxSeconds) override;
 
     /// For FFmpeg's interrupt callback.
     bool stopping() const { return m_stopping; }
@@ -59,7 +60,7 @@ private:
     bool Push(Frame frame);
 
     const std::string m_file;
-    const int m_outWidth, m_outHeight;
+    const int m_outWidth, m_outHeight, m_maxSide;
 
     std::atomic<int> m_width{0}, m_height{0};
     std::atomic<bool> m_failed{false};
@@ -81,9 +82,12 @@ private:
 
 /// The module's one entry: a new playback of `file` (never null; the caller owns and deletes it).
 /// `c_ffmpegModuleEntry` names it for dlsym.
-extern "C" vx::VideoPlayback* vx_ffmpeg_open_playback(const char* file, int outWidth, int outHeight);
+/// `maxSide` is the widest and tallest picture decoded: a larger video fails before its decoder
+/// is opened (and a stream that grows past it mid-way fails then).
+extern "C" vx::VideoPlayback* vx_ffmpeg_open_playback(const char* file, int outWidth, int outHeight,
+                                                      int maxSide);
 
 namespace vx {
 inline constexpr const char* c_ffmpegModuleEntry = "vx_ffmpeg_open_playback";
-using FfmpegModuleOpen = VideoPlayback* (*)(const char* file, int outWidth, int outHeight);
+using FfmpegModuleOpen = VideoPlayback* (*)(const char* file, int outWidth, int outHeight, int maxSide);
 }  // namespace vx

@@ -28,7 +28,8 @@ std::filesystem::path ProgramFolder() {
 
 std::vector<std::filesystem::path> UsualPlaces() {
     std::vector<std::filesystem::path> places;
-    if (auto folder = ProgramFolder(); !folder.empty()) places.push_back(folder / FfmpegVideoPlayer::c_moduleName);
+    if (auto folder = ProgramFolder(); !folder.empty())
+        places.push_back(folder / FfmpegVideoPlayer::c_moduleName);
 #ifdef VX_FFMPEG_MODULE
     places.emplace_back(VX_FFMPEG_MODULE);
 #endif
@@ -67,8 +68,8 @@ LoadedModule ModuleFor(const std::filesystem::path& wanted) {
             failures += (failures.empty() ? "" : "; ") + result.failure;
         }
         if (!result.open)
-            result.failure = failures.empty() ? std::string("there is no ") + FfmpegVideoPlayer::c_moduleName +
-                                                    " beside the game"
+            result.failure = failures.empty() ? std::string("there is no ") +
+                                                    FfmpegVideoPlayer::c_moduleName + " beside the game"
                                               : failures;
     }
     if (result.open) spdlog::debug("Video decoding module loaded");
@@ -78,7 +79,8 @@ LoadedModule ModuleFor(const std::filesystem::path& wanted) {
 // A playback without a decoder: it fails at once and says why in its first Advance().
 class UnplayablePlayback final : public VideoPlayback {
 public:
-    UnplayablePlayback(std::string file, std::string reason) : m_file(std::move(file)), m_reason(std::move(reason)) {}
+    UnplayablePlayback(std::string file, std::string reason)
+        : m_file(std::move(file)), m_reason(std::move(reason)) {}
     int width() const override { return 0; }
     int height() const override { return 0; }
     bool failed() const override { return true; }
@@ -88,7 +90,8 @@ public:
     bool Advance(double, std::vector<uint8_t>&) override {
         if (!m_logged) {
             m_logged = true;
-            spdlog::warn("Cannot play the video {}: the video decoding module is missing ({})", m_file, m_reason);
+            spdlog::warn("Cannot play the video {}: the video decoding module is missing ({})", m_file,
+                         m_reason);
         }
         return false;
     }
@@ -100,12 +103,21 @@ private:
 
 }  // namespace
 
-FfmpegVideoPlayer::FfmpegVideoPlayer(std::filesystem::path module) : m_module(std::move(module)) {}
+FfmpegVideoPlayer::FfmpegVideoPlayer(std::filesystem::path module) : m_module(std::move(module)) {
+}
+
+FfmpegVideoPlayer::FfmpegVideoPlayer(std::filesystem::path module, Options options)
+    : m_module(std::move(module)), m_options(options) {
+}
 
 std::unique_ptr<VideoPlayback> FfmpegVideoPlayer::Open(const std::string& file, int outWidth, int outHeight) {
     LoadedModule module = ModuleFor(m_module);
     if (!module.open) return std::make_unique<UnplayablePlayback>(file, module.failure);
-    return std::unique_ptr<VideoPlayback>(module.open(file.c_str(), outWidth, outHeight));
+    std::unique_ptr<VideoPlayback> playback(
+        module.open(file.c_str(), outWidth, outHeight, m_options.maxSide));
+    if (m_options.waitForFirstFrame && !playback->WaitForFirstFrame(m_options.firstFrameSeconds))
+        spdlog::warn("The video {} gave no first frame within {} s", file, m_options.firstFrameSeconds);
+    return playback;
 }
 
 }  // namespace vx

@@ -22,12 +22,25 @@ public:
     /// The module's file name, beside the program.
     static constexpr const char* c_moduleName = "libvx_ffmpeg.so";
 
+    struct Options {
+        /// The widest and tallest video played ("/video/max_side"): a larger one fails before its
+        /// decoder takes the memory such a picture needs.
+        int maxSide = 2048;
+        /// Open() waits (up to `firstFrameSeconds` of real time) until the first frame is decoded
+        /// or the file failed, so that a headless run finds the same picture at the same frame
+        /// in every run, however fast the decoder thread is.
+        bool waitForFirstFrame = false;
+        double firstFrameSeconds = 10.0;
+    };
+
     /// `module`: the module's file; empty for the usual places.
     explicit FfmpegVideoPlayer(std::filesystem::path module = {});
+    FfmpegVideoPlayer(std::filesystem::path module, Options options);
     std::unique_ptr<VideoPlayback> Open(const std::string& file, int outWidth, int outHeight) override;
 
 private:
     std::filesystem::path m_module;
+    Options m_options;
 };
 
 }  // namespace vx

@@ -44,6 +44,13 @@ public:
     /// Brings the picture to `playSeconds` of play time. Returns true when `rgba` (output width x
     /// output height x 4 bytes, resized if needed) now holds a frame it did not hold before.
     virtual bool Advance(double playSeconds, std::vector<uint8_t>& rgba) = 0;
+
+    /// Blocks until the first frame is ready to show or the file has failed, at most `maxSeconds`
+    /// of real time; true when it came to either. A playback that cannot wait returns at once.
+    virtual bool WaitForFirstFrame(double maxSeconds) {
+        (void)maxSeconds;
+        return failed() || width() > 0;
+    }
 };
 
 class VideoPlayerService {

@@ -2,6 +2,7 @@
 
 #include "core/BootHooks.h"
 #include "core/Interaction.h"
+#include "core/StoreCommit.h"
 #include "core/RemoteData.h"
 #include "engine/Log.h"
 #include "engine/ProcessStatic.h"
@@ -105,8 +106,9 @@ Routine AdsNetwork::ShowVideoAds(ShowType type, std::function<void(bool)> callba
     StartVideoAds(Placement(type));
     for (;;) {
         if (showResult() == 1) {
-            // The watched video and its reward are one commit: a kill leaves both or neither.
-            StoreTransaction reward(Services::Get<KeyValueStore>());
+            // The watched video and its reward are one commit: a kill or a failed write leaves
+            // both or neither, and what the reward changes in memory follows the commit.
+            StoreCommit reward;
             Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
             callback(true);
             reward.Commit();

@@ -1,6 +1,7 @@
 #include "services/CrossPromo.h"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "engine/Engine.h"
@@ -47,17 +48,15 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        fields.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return fields;
-}
+// What each remote entry key held when it was last parsed, and what came of it: the entries are
+// read at every retry of the window (ten times a second while none is valid), and a document
+// changes only with a fetch, so each text is parsed once.
+struct ParsedEntry {
+    std::string text;
+    std::optional<CrossVideoData> entry;
+};
+ProcessStatic<std::map<std::string, ParsedEntry, std::less<>>> s_parsedEntries;
+ProcessStatic<size_t> s_textsParsed{size_t{0}};
 
 }  // namespace
 
@@ -100,8 +99,8 @@ std::string CrossPromo::GetVideoId(std::string_view videoUrl) {
 }
 
 std::string CrossPromo::CacheNameRefusal(const std::string& link, bool isYoutube) {
-    const std::string why =
-        isYoutube ? PromoVideoCache::IdRefusal(link) : PromoVideoCache::Refusal(PromoVideoCache::LastSegment(link));
+    const std::string why = isYoutube ? PromoVideoCache::IdRefusal(link)
+                                      : PromoVideoCache::Refusal(PromoVideoCache::LastSegment(link));
     if (why.empty()) return {};
     return "Promotion video skipped: the cache name of '" + Printable(link) + "' is refused: " + why;
 }
@@ -130,7 +129,8 @@ void CrossPromo::Start() {
         m_videoPlayer->playOnAwake = true;
     }
     CheckAllData();
-    Invoke("StartCrossPromo", [this] { StartCrossPromo(); }, 0.0f);
+    Invoke(
+        "StartCrossPromo", [this] { StartCrossPromo(); }, 0.0f);
     CrossPromoLoader::InitLoadAndSaveAllVideo(m_videoOnServer);
     const RemoteConfig* remote = Services::Get<RemoteConfig>();
     Debug::Log("REMOTE CONFIG: " + (remote ? remote->GetString("config", "false") : std::string("false")));
@@ -141,24 +141,59 @@ void CrossPromo::CheckAllData() {
     const RemoteConfig* remote = Services::Get<RemoteConfig>();
     if (remote && remote->GetBool(m_crossAdsEnable, false)) {
         for (int i = 0; i < c_entryKeys; ++i)
-            if (auto entry = ParseRemote(m_crossName + std::to_string(i))) m_videoOnServer->push_back(std::move(*entry));
+            if (auto entry = ParseRemote(m_crossName + std::to_string(i)))
+                m_videoOnServer->push_back(std::move(*entry));
         LogDebug("Loaded " + std::to_string(m_videoOnServer->size()) + " video");
     } else {
         LogDebug("CROSS PROMO DISABLE");
     }
 }
 
-std::optional<CrossVideoData> CrossPromo::ParseRemote(const std::string& remoteID) const {
-    const RemoteConfig* remote = Services::Get<RemoteConfig>();
-    const std::string text = remote ? remote->GetString(remoteID, "") : std::string();
-    std::vector<std::string> fields = Split(text, ';');
-    if (fields.size() != 5 || fields[1].empty()) return std::nullopt;
+std::optional<CrossVideoData> CrossPromo::ParseEntry(std::string_view text, std::string* refusal) {
+    auto refuse = [&](std::string why) -> std::optional<CrossVideoData> {
+        if (refusal) *refusal = std::move(why);
+        return std::nullopt;
+    };
+    if (text.empty()) return refuse("");
+    if (text.size() > c_maxEntryBytes)
+        return refuse("it is " + std::to_string(text.size()) + " bytes long, more than " +
+                      std::to_string(c_maxEntryBytes));
+    std::string_view fields[5];
+    size_t count = 0;
+    for (size_t start = 0;;) {
+        const size_t at = text.find(';', start);
+        if (count == 5) return refuse("it has more than 5 fields");
+        fields[count++] =
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    if (count != 5) return refuse("it has " + std::to_string(count) + " fields, not 5");
+    if (fields[1].empty()) return refuse("its Android game id is empty");
     CrossVideoData entry;
     entry.wwwName = fields[0];
     entry.wwwAndriodGameID = fields[1];
     entry.wwwiOSGameID = fields[2];
     entry.wwwUseYouTube = fields[3];
     entry.wwwVideoLink = fields[4];
+    return entry;
+}
+
+size_t CrossPromo::EntryTextsParsed() {
+    return *s_textsParsed;
+}
+
+std::optional<CrossVideoData> CrossPromo::ParseRemote(const std::string& remoteID) const {
+    const RemoteConfig* remote = Services::Get<RemoteConfig>();
+    std::string text = remote ? remote->GetString(remoteID, "") : std::string();
+    auto known = s_parsedEntries->find(remoteID);
+    if (known != s_parsedEntries->end() && known->second.text == text) return known->second.entry;
+    std::string refusal;
+    std::optional<CrossVideoData> entry = ParseEntry(text, &refusal);
+    ++*s_textsParsed;
+    if (!entry && text.size() > c_maxEntryBytes)
+        Debug::LogWarning("Promotion entry '" + remoteID + "' is not used: " + refusal);
+    (*s_parsedEntries)[remoteID] = ParsedEntry{std::move(text), entry};
     return entry;
 }
 
@@ -175,7 +210,8 @@ void CrossPromo::StartCrossPromo() {
 void CrossPromo::PlayVideo() {
     CheckAllData();
     if (m_videoOnServer->empty()) {
-        Invoke("StartCrossPromo", [this] { StartCrossPromo(); }, 0.1f);
+        Invoke(
+            "StartCrossPromo", [this] { StartCrossPromo(); }, 0.1f);
         LogDebug("No Data");
         return;
     }
@@ -235,17 +271,8 @@ Routine CrossPromo::PlayVideoDownloaded(std::string videoUrl, bool isYoutube, st
         co_return;
     }
     SendEvent("ADS_PROMO_START_LOAD");
-    struct Outcome {
-        bool done = false, ok = false;
-        std::string error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    PromoVideoCache::Download(videoUrl, file, [outcome](bool ok, const std::string& error) {
-        outcome->done = true;
-        outcome->ok = ok;
-        outcome->error = error;
-    });
-    while (!outcome->done) co_await NextFrame{};
+    auto outcome = std::make_shared<PromoVideoCache::Outcome>();
+    co_await PromoVideoCache::Fetch(videoUrl, file, outcome);
     if (!outcome->ok) {
         Debug::Log(outcome->error);
         SendEvent("ADS_PROMO_LOAD_ERROR");
@@ -269,9 +296,21 @@ Routine CrossPromo::ShowCrossPromoWnd(std::string file) {
     const float H = window ? window->rect().w : 0.0f;
     const float T = area ? area->rect().w : 0.0f;
     const float D = H - T;
-    while (!m_videoPlayer || m_videoPlayer->height() == 0) co_await NextFrame{};
-    const float aspect =
-        std::clamp(static_cast<float>(m_videoPlayer->width()) / static_cast<float>(m_videoPlayer->height()), 1.0f, 2.0f);
+    // Shown from the next frame on, once the size is known: a headless run has its first frame
+    // at once (it waits for the decoder), a window a few frames later.
+    do {
+        co_await NextFrame{};
+        const VideoPlayback* playback = m_videoPlayer ? m_videoPlayer->playback() : nullptr;
+        if (playback && playback->failed()) {
+            // A cached file that does not play is no cache: the window stays closed, and the
+            // next run fetches the video again.
+            m_crosspromoWnd->SetActive(false);
+            PromoVideoCache::Forget(file, "does not play");
+            co_return;
+        }
+    } while (!m_videoPlayer || m_videoPlayer->height() == 0);
+    const float aspect = std::clamp(
+        static_cast<float>(m_videoPlayer->width()) / static_cast<float>(m_videoPlayer->height()), 1.0f, 2.0f);
     if (window) {
         const Vec2 size(W, T / aspect + D);
         const Vec4 now = window->rect();

@@ -63,8 +63,18 @@ public:
 
     /// Rebuilds `m_videoOnServer` from the remote configuration.
     void CheckAllData();
-    /// The entry under the remote key `remoteID`, or nothing when its text is not a valid entry.
+    /// The entry under the remote key `remoteID`, or nothing when its text is not a valid entry
+    /// (an overlong one is logged, once). Each text is parsed once: a later read of the same text gives the
+    /// same answer without parsing it again.
     std::optional<CrossVideoData> ParseRemote(const std::string& remoteID) const;
+    /// An entry text: five fields split at ";" (name, Android id, iOS id, video-site flag, video),
+    /// the Android id not empty, at most `c_maxEntryBytes` in all. Nothing, with the reason in
+    /// `refusal` (empty for an empty text), when it is not such an entry.
+    static std::optional<CrossVideoData> ParseEntry(std::string_view text, std::string* refusal = nullptr);
+    /// The longest entry text taken: five short fields and a link fit well within it.
+    static constexpr size_t c_maxEntryBytes = 4096;
+    /// Entry texts parsed in this run (a diagnostic: the retries must not parse again).
+    static size_t EntryTextsParsed();
     /// Starts the promotion if the switch is on.
     void StartCrossPromo();
     /// Picks an entry and starts getting its video.
@@ -84,7 +94,8 @@ public:
     /// The window's close control: hides the window (nothing is reported; the video stops).
     void OnClickClose();
 
-    /// The cache file of a direct link: the data folder, "/", the link's last segment; "" when
+    /// The cache file of a direct link: the data folder, "/", the last segment of the link's path
+    /// (query and fragment left out); "" when
     /// that name is refused (PromoVideoCache::Refusal).
     static std::string GetNameFromUrl(std::string_view url);
     /// The cache file of a video-site identifier: the data folder, "/", the identifier, ".mp4";

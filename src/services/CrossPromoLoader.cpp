@@ -83,26 +83,19 @@ Routine CrossPromoLoader::PlayVideoDownloaded(std::shared_ptr<VideoList> videoOn
             Debug::LogWarning(refusal);
             continue;
         }
-        const std::string file = isYoutube ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link);
+        const std::string file =
+            isYoutube ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link);
         if (FileExists(file)) continue;
         std::string download = link;
         if (isYoutube) {
             PlayYouTube(*CrossPromo::m_youtubeUrl + link, link);
-            while (m_link.empty()) co_await NextFrame{};
+            while (m_link.empty())
+                co_await NextFrame{};
             if (m_link == "error") continue;
             download = m_link;
         }
-        struct Outcome {
-            bool done = false, ok = false;
-            std::string error;
-        };
-        auto outcome = std::make_shared<Outcome>();
-        PromoVideoCache::Download(download, file, [outcome](bool ok, const std::string& error) {
-            outcome->done = true;
-            outcome->ok = ok;
-            outcome->error = error;
-        });
-        while (!outcome->done) co_await NextFrame{};
+        auto outcome = std::make_shared<PromoVideoCache::Outcome>();
+        co_await PromoVideoCache::Fetch(download, file, outcome);
         if (!outcome->ok) Debug::Log(outcome->error);
     }
 }

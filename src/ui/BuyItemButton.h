@@ -83,13 +83,9 @@ public:
     void SetData(int itemNum, int price, bool isOpened, bool isSelected);
     /// Shows the flags: frames, price, lock and its tint, selection, picture pose.
     void UpdateButton();
-    /// The slot's tap: buys (when affordable) or puts on the skin.
+    /// The slot's tap: buys (when affordable) or puts on the skin, in one commit (core/SkinPurchase);
+    /// a commit that fails changes nothing and says so.
     void OnClickBuyItem();
-
-    /// The picture behind a catalogue entry: a picture file ("ui/skins/robot.png"), or a figure
-    /// skin file ("figures/skins/player_robot.json"), which is drawn as a small standing figure in
-    /// the skin's colours. Content-relative; null (logged) when it cannot be read.
-    static std::shared_ptr<const Sprite> LoadPicture(const std::string& path);
 
     /// Turns the worn skin's picture by 1 degree a frame about its own vertical axis.
     void Update() override;

@@ -1,10 +1,12 @@
 #include "ui/CanvasController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/BootHooks.h"
 #include "core/CoreParam.h"
 #include "core/RemoteData.h"
+#include "core/Rewards.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "game/GameManager.h"
@@ -36,6 +38,7 @@ const bool s_registered = Registry::Type<CanvasController>("CanvasController")
                               .Field("m_txtLevelFinish", &CanvasController::m_txtLevelFinish)
                               .Field("m_txtMessage", &CanvasController::m_txtMessage)
                               .Field("m_txtMessageButton", &CanvasController::m_txtMessageButton)
+                              .Field("m_txtMessageNext", &CanvasController::m_txtMessageNext)
                               .Handler("HideAllMenu", &CanvasController::HideAllMenu)
                               .Handler("UpdateGroundState", &CanvasController::UpdateGroundState)
                               .Handler("OnClickPlay", &CanvasController::OnClickPlay)
@@ -63,6 +66,14 @@ GameManager* Manager(const char* action) {
 }
 
 }  // namespace
+
+ProcessStatic<bool> CanvasController::s_allLevelsDonePending{false};
+
+std::string CanvasController::StarsLine() {
+    const int levels = std::max(0, SceneManager::sceneCount() - 1);
+    return "STARS " + std::to_string(Rewards::StarTotal(levels)) + " / " +
+           std::to_string(levels * Rewards::c_maxStars);
+}
 
 void CanvasController::Awake() {
     Instance = this;
@@ -94,6 +105,11 @@ void CanvasController::Start() {
     if (MenuDev* dev = m_devMenu.Get()) dev->gameObject().SetActive(*MenuDev::m_isShowDev);
 
     SoundSwitch::ApplySaved();
+
+    if (*s_allLevelsDonePending) {
+        *s_allLevelsDonePending = false;
+        ShowAllLevelsDone();
+    }
 }
 
 void CanvasController::HideAllMenu() {
@@ -130,25 +146,25 @@ void CanvasController::OnClickNextLevel() {
 }
 
 void CanvasController::LeaveTheLastLevel(GameManager& manager) {
-    // The player sees that the game is done before being taken back; a second press (the
-    // automatic play's, say) goes on at once.
-    if (m_isAllLevelsDoneShown) {
-        manager.RESET();
-        return;
-    }
+    // Back to level 1 at once, so that a quit from here on finds level 1 saved; the message that
+    // every level is done waits for level 1's scene.
+    *s_allLevelsDonePending = true;
+    manager.RESET();
+}
+
+void CanvasController::ShowAllLevelsDone() {
     m_isAllLevelsDoneShown = true;
     SetText(m_txtMessage, c_allLevelsDone);
     SetText(m_txtMessageButton, c_backToLevelOne);
-    ShowMenu(m_menuComplete, false);
+    SetText(m_txtMessageNext, std::string(c_starHunt) + "\n" + StarsLine());
     ShowMenu(m_menuMessage, true);
 }
 
 void CanvasController::OnClickMessageOk() {
-    if (!m_isAllLevelsDoneShown) {
-        ShowMenu(m_menuMessage, false);
-        return;
-    }
-    if (GameManager* manager = Manager("the reset of the progress")) manager->RESET();
+    ShowMenu(m_menuMessage, false);
+    if (!m_isAllLevelsDoneShown) return;
+    m_isAllLevelsDoneShown = false;
+    ShowMenu(m_menuMain, true);
 }
 
 void CanvasController::OnClickSkipLevel() {

@@ -14,10 +14,14 @@
 // the script's "press" line reach them.
 //
 // Skipping a level is free when adverts are off ("is_use_ads"), otherwise it costs a rewarded
-// video watched to the end; on the last level of the scene list both next and skip open the
-// message menu, which says that every level is done, and its button goes back to level 1 (the
-// reset of the progress). Main thread only.
+// video watched to the end. On the last level of the scene list both next and skip reset the
+// progress at once (the saved level is 1 before anything else happens); level 1 then opens with
+// the message menu, which says that every level is done and what comes next (the star hunt, with
+// the stars so far), and its button leaves the message for level 1's main menu. Main thread only.
 
+#include <string>
+
+#include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
 #include "game/GameHooks.h"
 
@@ -54,7 +58,7 @@ public:
     void OnClickNextLevel();
     void OnClickSkipLevel();
     void OnLevelCompleted() override;
-    /// The message menu's button: closes it, or after the last level resets to level 1.
+    /// The message menu's button: closes it (after the last level, back to level 1's main menu).
     void OnClickMessageOk();
     /// Called by the shop after every refresh; nothing to do here.
     void UpdateData() {}
@@ -73,15 +77,25 @@ public:
     /// The message menu's text and its button's label.
     Ref<Text> m_txtMessage;
     Ref<Text> m_txtMessageButton;
+    /// After the last level: the line under the message that says what comes next, with the
+    /// stars so far (absent in scenes without it).
+    Ref<Text> m_txtMessageNext;
     /// The saved level is the last scene of the list; set when the scene starts.
     bool m_isLastLevel = false;
 
     static constexpr const char* c_allLevelsDone = "YOU FINISHED\nEVERY LEVEL!";
     static constexpr const char* c_backToLevelOne = "LEVEL 1";
+    static constexpr const char* c_starHunt = "NOW HUNT THE STARS!\nGET 3 STARS ON EVERY LEVEL";
+
+    /// "STARS 47 / 90": the stars earned over every level of the game, out of all there are.
+    static std::string StarsLine();
 
 private:
     void LeaveTheLastLevel(GameManager& manager);
+    void ShowAllLevelsDone();
 
+    /// Set when the last level is left; the next scene (level 1) opens with the message.
+    static ProcessStatic<bool> s_allLevelsDonePending;
     /// After the last level: the message that every level is done is up.
     bool m_isAllLevelsDoneShown = false;
     /// A rewarded video for a skip is running; further skip presses wait for its answer.

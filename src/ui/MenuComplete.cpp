@@ -9,11 +9,13 @@
 #include "audio_fx/FxMotion.h"
 #include "audio_fx/FxScale.h"
 #include "core/SaveData.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
+#include "engine/ui/Image.h"
 #include "game/GameManager.h"
 #include "services/AdsNetwork.h"
 #include "ui/CanvasController.h"
-#include "engine/ui/Image.h"
+#include "ui/CompleteRewards.h"
 #include "ui/UiConfetti.h"
 #include "ui/UiText.h"
 #include "ui/UiToast.h"
@@ -30,6 +32,7 @@ const bool s_registered = Registry::Type<MenuComplete>("MenuComplete")
                               .Field("m_card", &MenuComplete::m_card)
                               .Field("m_dim", &MenuComplete::m_dim)
                               .Field("m_cardDelay", &MenuComplete::m_cardDelay)
+                              .Field("m_rewards", &MenuComplete::m_rewards)
                               .Handler("ButtonX1", &MenuComplete::ButtonX1)
                               .Handler("ButtonX2", &MenuComplete::ButtonX2)
                               .Done();
@@ -47,6 +50,8 @@ void MenuComplete::Start() {
     if (const GameManager* manager = GameManager::Instance.Get()) m_coins = manager->GetCoins();
     SetText(m_txtX1, std::to_string(m_coins));
     SetText(m_txtX2, std::to_string(2 * m_coins));
+    if (CompleteRewards* rewards = m_rewards.Get())
+        rewards->Begin(m_coins, m_txtX1, m_txtX2, m_cardDelay + c_cardSlideSeconds + 0.2f);
     BringInCard();
     if (UiConfetti* confetti = UiConfetti::Instance.Get()) confetti->Celebrate();
 }
@@ -78,7 +83,7 @@ void MenuComplete::BringInCard() {
 
 void MenuComplete::ButtonX1() {
     if (m_isBanked) return;
-    BankAndGoOn(m_coins);
+    BankAndGoOn(1);
 }
 
 void MenuComplete::ButtonX2() {
@@ -90,19 +95,28 @@ void MenuComplete::ButtonX2() {
         StartRoutine(AdsNetwork::ShowVideoAds(ShowType::Rewarded, [this, asked](bool isWatched) {
             m_isVideoShowing = false;
             if (!isWatched) UiToast::SayNoReward(Time::frameCount() == asked);
-            if (isWatched && !m_isBanked) BankAndGoOn(2 * m_coins);
+            if (isWatched && !m_isBanked) BankAndGoOn(2);
         }));
     if (routine == 0) m_isVideoShowing = false;  // answered at once, or never started
 }
 
-void MenuComplete::BankAndGoOn(int coins) {
-    m_isBanked = true;
-    SaveData::SetCoins(AddedBalance(coins));
-    if (CanvasController* root = CanvasController::Instance.Get()) {
-        root->OnClickNextLevel();
+void MenuComplete::BankAndGoOn(int multiplier) {
+    // Banked only once the balance is saved: a failed write leaves the menu up to try again.
+    StoreCommit bank;
+    if (CompleteRewards* rewards = m_rewards.Get()) {
+        rewards->Bank(multiplier);
     } else {
-        Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
+        SaveData::SetCoins(AddedBalance(multiplier * m_coins));
     }
+    bank.Then([this] {
+        m_isBanked = true;
+        if (CanvasController* root = CanvasController::Instance.Get()) {
+            root->OnClickNextLevel();
+        } else {
+            Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
+        }
+    });
+    if (!bank.Commit()) UiToast::Say("NOT SAVED, TRY AGAIN");
 }
 
 }  // namespace vx

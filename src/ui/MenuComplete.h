@@ -11,13 +11,18 @@
 // The menu opens at completion, but its card (`m_card`, holding the buttons) waits below the
 // screen for `m_cardDelay` seconds and then slides in, and the dimming (`m_dim`) fades in just
 // before it: the figure's celebration, the camera's glide and a burst of confetti are seen first.
-// A video that gave nothing says so in a short message. Main thread only.
+// A video that gave nothing says so in a short message.
+//
+// With `m_rewards` set (the shipped card sets it), the card also shows the run's stars and
+// bonuses, and both buttons pay the whole reward of ui/CompleteRewards.h (the video twice of it);
+// without it they pay the coins alone. Main thread only.
 
 #include "engine/Ref.h"
 #include "ui/CanvasFunctions.h"
 
 namespace vx {
 
+class CompleteRewards;
 class GameObject;
 class Text;
 
@@ -41,13 +46,16 @@ public:
     Ref<GameObject> m_dim;
     /// Seconds from the menu's opening to the card's entry.
     float m_cardDelay = 1.0f;
+    /// The stars and bonuses of the run; absent: the card pays the coins alone.
+    Ref<CompleteRewards> m_rewards;
 
     /// How far below its place the card waits, canvas units; how long it takes to slide in.
     static constexpr float c_cardDrop = 1500.0f;
     static constexpr float c_cardSlideSeconds = 0.35f;
 
 private:
-    void BankAndGoOn(int coins);
+    /// Banks `multiplier` × the reward; goes on once it is saved.
+    void BankAndGoOn(int multiplier);
     void BringInCard();
 
     bool m_isBanked = false;

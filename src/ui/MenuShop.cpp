@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <algorithm>
+#include <cctype>
 
 #include <memory>
 
@@ -11,6 +12,8 @@
 #include "audio_fx/FxScale.h"
 #include "core/RemoteData.h"
 #include "core/SaveData.h"
+#include "core/SkinPurchase.h"
+#include "core/StoreCommit.h"
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -18,6 +21,7 @@
 #include "services/AdsNetwork.h"
 #include "services/AnalyticsEvents.h"
 #include "ui/CanvasController.h"
+#include "ui/UiBar.h"
 #include "ui/UiToast.h"
 
 namespace vx {
@@ -43,6 +47,9 @@ static const bool s_registered = Registry::Type<MenuShop>("MenuShop")
                                      .Field("m_txtCoinsAmount", &MenuShop::m_txtCoinsAmount)
                                      .Field("m_bthFreeCoins", &MenuShop::m_bthFreeCoins)
                                      .Field("m_txtFreeCoins", &MenuShop::m_txtFreeCoins)
+                                     .Field("m_txtNextSkin", &MenuShop::m_txtNextSkin)
+                                     .Field("m_txtNextSkinName", &MenuShop::m_txtNextSkinName)
+                                     .Field("m_nextSkinFill", &MenuShop::m_nextSkinFill)
                                      .Handler("OnClickFreeCoins", &MenuShop::OnClickFreeCoins)
                                      .Handler("OnClickCloseMenu", &MenuShop::OnClickCloseMenu)
                                      .Handler("onClickDiamondsBuy", &MenuShop::onClickDiamondsBuy)
@@ -97,24 +104,34 @@ std::vector<bool> MenuShop::ParseMask(const std::string& text, size_t count) {
 }
 
 std::string MenuShop::MaskText(const std::vector<bool>& mask) {
-    std::string text;
-    text.reserve(mask.size());
-    for (bool owned : mask)
-        text += owned ? '1' : '0';
-    return text;
+    return ShopMaskText(mask);
 }
 
 void MenuShop::GetShopMask() {
     m_shopMask = ParseMask(SaveData::ShopMask(), m_bntItems.size());
 }
 
+std::vector<bool> MenuShop::OwnedFlags() const {
+    std::vector<bool> owned = m_shopMask;
+    owned.resize(m_bntItems.size(), false);
+    return owned;
+}
+
+void MenuShop::SetOwnedFlags(std::vector<bool> owned) {
+    m_shopMask = std::move(owned);
+    m_shopMask.resize(m_bntItems.size(), false);
+}
+
 void MenuShop::SetShopMask(int skinToOpen) {
-    if (m_shopMask.size() != m_bntItems.size()) m_shopMask.resize(m_bntItems.size(), false);
-    if (skinToOpen >= 0 && static_cast<size_t>(skinToOpen) < m_shopMask.size())
-        m_shopMask[static_cast<size_t>(skinToOpen)] = true;
+    std::vector<bool> owned = OwnedFlags();
+    if (skinToOpen >= 0 && static_cast<size_t>(skinToOpen) < owned.size())
+        owned[static_cast<size_t>(skinToOpen)] = true;
     else
         Debug::LogWarning("MenuShop: no slot " + std::to_string(skinToOpen) + " to open");
-    SaveData::SetShopMask(MaskText(m_shopMask));
+    StoreCommit save;
+    SaveData::SetShopMask(MaskText(owned));
+    save.Then([this, owned] { SetOwnedFlags(owned); });
+    save.Commit();
 }
 
 void MenuShop::UpdateData() {
@@ -129,7 +146,40 @@ void MenuShop::UpdateData() {
     }
     SetLabel(m_txtCoinsAmount, std::to_string(SaveData::Coins()));
     SetLabel(m_txtFreeCoins, std::to_string(RemoteData::CoinsPerAds()));
+    UpdateNextSkin();
     if (CanvasController* canvas = CanvasController::Instance.Get()) canvas->UpdateData();
+}
+
+int MenuShop::NextSkin() const {
+    int next = -1;
+    for (size_t n = 0; n < m_bntItems.size(); ++n) {
+        if (n < m_shopMask.size() && m_shopMask[n]) continue;
+        const int num = static_cast<int>(n);
+        if (next < 0 || GetPrice(num) < GetPrice(next)) next = num;
+    }
+    return next;
+}
+
+void MenuShop::UpdateNextSkin() {
+    const int next = NextSkin();
+    if (next < 0) {
+        SetLabel(m_txtNextSkinName, "EVERY SKIN IS YOURS!");
+        SetLabel(m_txtNextSkin, "");
+        SetBarFill(m_nextSkinFill, 1.0f);
+        return;
+    }
+    const AssetContainer* assets = AssetContainer::Instance();
+    std::string name = assets && static_cast<size_t>(next) < assets->buttonSkins.size()
+                           ? assets->buttonSkins[static_cast<size_t>(next)].skinName
+                           : "SKIN " + std::to_string(next);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    const int price = GetPrice(next);
+    const int balance = std::max(0, SaveData::Coins());
+    const bool affordable = balance >= price;
+    SetLabel(m_txtNextSkinName, (affordable ? "YOU CAN BUY " : "NEXT: ") + name + (affordable ? "!" : ""));
+    SetLabel(m_txtNextSkin, std::to_string(std::min(balance, price)) + " / " + std::to_string(price));
+    SetBarFill(m_nextSkinFill,
+               price > 0 ? static_cast<float>(std::min(balance, price)) / static_cast<float>(price) : 1.0f);
 }
 
 int MenuShop::GetPrice(int index) {
@@ -146,8 +196,9 @@ void MenuShop::OnClickFreeCoins() {
             UiToast::SayNoReward(Time::frameCount() == asked);
             return;
         }
+        // Inside the reward's commit: the labels show the new balance once it is saved.
         SaveData::AddCoins(RemoteData::CoinsPerAds());
-        UpdateData();
+        StoreCommit::AfterCommit([this] { UpdateData(); });
     }));
     UpdateData();
     ClearSelection();

@@ -24,6 +24,7 @@
 namespace vx {
 
 class GameObject;
+class RectTransform;
 class Text;
 
 class MenuShop : public CanvasFunctions {
@@ -38,6 +39,11 @@ public:
     Ref<GameObject> m_bthFreeCoins;
     /// Shows how many coins one video gives.
     Ref<Text> m_txtFreeCoins;
+    /// How far the balance is from the cheapest skin not owned yet: "34 / 120" on a bar that
+    /// fills, under the skin's name. Each is optional.
+    Ref<Text> m_txtNextSkin;
+    Ref<Text> m_txtNextSkinName;
+    Ref<RectTransform> m_nextSkinFill;
 
     /// Fills every slot with its number, price, name and pictures.
     void Awake() override;
@@ -52,12 +58,20 @@ public:
 
     /// Rebuilds `m_shopMask` (one flag per slot) from the saved text.
     void GetShopMask();
-    /// Marks `skinToOpen` owned and stores the whole mask, one "1" or "0" per slot.
+    /// Marks `skinToOpen` owned and stores the whole mask, one "1" or "0" per slot; the flag in
+    /// memory changes only once the mask is saved (inside a purchase: once the purchase is).
     void SetShopMask(int skinToOpen);
+    /// The owned flags, one per slot.
+    std::vector<bool> OwnedFlags() const;
+    /// Takes owned flags that have been saved (a purchase calls it once its commit went through).
+    void SetOwnedFlags(std::vector<bool> owned);
     /// Refreshes every slot from the mask, the worn skin and the balance, and both labels.
     void UpdateData();
     /// Price of slot `index` from the remote prices.
     static int GetPrice(int index);
+    /// The cheapest slot not owned (the lower one of two at one price), or -1 when every skin is
+    /// owned.
+    int NextSkin() const;
 
     /// Plays a rewarded video; a video watched to the end adds the remote reward to the balance.
     void OnClickFreeCoins();
@@ -66,6 +80,9 @@ public:
     void onClickDiamondsBuy() {}
     /// A store purchase went through: refresh a tenth of a second later.
     void onPurchaseSuccess(const std::string& product);
+
+    /// Writes how far the balance is from the next skin.
+    void UpdateNextSkin();
 
     /// Each slot pops in turn: a pause of 0.1 s × its number, then a scale to 1.2 and back.
     void PlayRipple();

@@ -16,6 +16,7 @@
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
 #include "support/HeadlessOptions.h"
+#include "support/LevelList.h"
 #include "support/TraceReader.h"
 
 namespace vx {
@@ -29,14 +30,12 @@ constexpr double c_belowCourse = -3.0;
 constexpr int c_attempts = 24;
 constexpr double c_playSeconds = 8.0;
 
-int LevelCount() {
-    std::ifstream in(c_content / "scenes" / "index.json");
-    return static_cast<int>(Json::parse(in)["scenes"].size()) - 1;
-}
-
 Json Swipe(double t, double degrees) {
     const double a = degrees * M_PI / 180.0;
-    return {{"t", t}, {"do", "swipe"}, {"from", {300, 700}}, {"delta", {320 * std::cos(a), 320 * std::sin(a)}},
+    return {{"t", t},
+            {"do", "swipe"},
+            {"from", {300, 700}},
+            {"delta", {320 * std::cos(a), 320 * std::sin(a)}},
             {"seconds", 0.12}};
 }
 
@@ -47,7 +46,8 @@ std::vector<Json> Play(int level, const std::vector<Json>& swipes, double until,
     {
         std::ofstream script(folder.Path() / "script.jsonl");
         script << Json{{"t", 1.0}, {"do", "press"}, {"handler", "OnClickPlay"}}.dump() << "\n";
-        for (const Json& line : swipes) script << line.dump() << "\n";
+        for (const Json& line : swipes)
+            script << line.dump() << "\n";
         script << Json{{"t", until}, {"do", "quit"}}.dump() << "\n";
     }
     LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
@@ -79,7 +79,6 @@ class CourseSafetyTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(CourseSafetyTest, ARandomForwardSwipingPlayerNeverStaysBelowTheCourse) {
     const int level = GetParam();
-    if (level > LevelCount()) GTEST_SKIP() << "the game has fewer levels";
     for (int attempt = 0; attempt < c_attempts; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::mt19937 random(static_cast<uint32_t>(level * 1000 + attempt));
@@ -89,11 +88,12 @@ TEST_P(CourseSafetyTest, ARandomForwardSwipingPlayerNeverStaysBelowTheCourse) {
             swipes.push_back(Swipe(t, angle(random)));
         // One frame per physics step: the same simulation for less work.
         const std::vector<Json> trace = Play(level, swipes, 1.5 + c_playSeconds, attempt + 1, 0.02);
-        EXPECT_LE(LongestTimeBelow(trace), 2.0) << "level " << level << ": the figure stayed below the course";
+        EXPECT_LE(LongestTimeBelow(trace), 2.0)
+            << "level " << level << ": the figure stayed below the course";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, CourseSafetyTest, ::testing::Range(1, 31),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CourseSafetyTest, ::testing::Range(1, test::ShippedLevelCount() + 1),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(CourseSafetyLevelOneTest, AFirstSwipeBackwardStaysOnTheCourse) {
@@ -101,11 +101,13 @@ TEST(CourseSafetyLevelOneTest, AFirstSwipeBackwardStaysOnTheCourse) {
         SCOPED_TRACE("swipe at " + std::to_string(degrees) + " degrees");
         const std::vector<Json> trace = Play(1, {Swipe(2.0, degrees)}, 7.0, 1);
         for (const Json& line : trace) {
-            EXPECT_FALSE(line["kind"] == "log" && line["text"].get<std::string>().find("fell below") != std::string::npos)
+            EXPECT_FALSE(line["kind"] == "log" &&
+                         line["text"].get<std::string>().find("fell below") != std::string::npos)
                 << "the safety net had to catch it";
             if (line["kind"] != "snapshot") continue;
             EXPECT_GT(line["pelvis"][1].get<double>(), -0.5) << "at t " << line["t"];
-            EXPECT_LT(line["pelvis"][0].get<double>(), 5.0) << "past the wall behind the start, at t " << line["t"];
+            EXPECT_LT(line["pelvis"][0].get<double>(), 5.0)
+                << "past the wall behind the start, at t " << line["t"];
         }
     }
 }

@@ -77,7 +77,7 @@ TEST(LevelMarkersTest, ACoinTakenByTwoPartsAtOnceCountsOnceAndTheRivalTakesNothi
 }
 
 TEST(LevelMarkersTest, TwoPartsEnteringTheFinishTogetherCompleteOnceWithOneFinishPose) {
-    LevelFlowRun run(1, [](int) {
+    LevelFlowRun run(2, [](int) {  // two levels: the level after level 1 is 2
         Json objects = DropsInto(10, "");
         objects.push_back(Trigger("Finish", 10,
                                   {{"type", "FinishController"}, {"m_finishFX", "Finish/Confetti"}},

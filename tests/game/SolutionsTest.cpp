@@ -15,6 +15,7 @@
 #include "app/LaunchOptions.h"
 #include "platform/ScratchFolder.h"
 #include "support/HeadlessOptions.h"
+#include "support/LevelList.h"
 #include "support/TraceReader.h"
 
 namespace vx {
@@ -50,12 +51,17 @@ Json FinishPosition(const std::string& sceneFile) {
     return nullptr;
 }
 
-/// Levels in the shipped scene list (one case each, so that ctest replays them side by side).
-constexpr int c_levels = 30;
-
-TEST(SolutionsListTest, TheSceneListHoldsTheBootSceneAndEveryLevel) {
+TEST(SolutionsListTest, EveryLevelOfTheSceneListHasASceneFileAndARecordedSolution) {
     const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
-    EXPECT_EQ(scenes.size(), static_cast<size_t>(c_levels + 1));
+    ASSERT_GE(test::ShippedLevelCount(), 1);
+    for (int level = 0; level <= test::ShippedLevelCount(); ++level) {
+        const std::string sceneFile = scenes[static_cast<size_t>(level)];
+        EXPECT_TRUE(std::filesystem::exists(c_content / "scenes" / sceneFile)) << sceneFile;
+        if (level > 0)
+            EXPECT_TRUE(std::filesystem::exists(c_content / "solutions" /
+                                                ("level" + std::to_string(level) + ".jsonl")))
+                << "no recorded solution for level " << level;
+    }
 }
 
 class SolutionsTest : public ::testing::TestWithParam<int> {};
@@ -109,14 +115,16 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
             if (line["name"] == "Jump") lastJump = t;
             if (line["name"] != "Fall") continue;
             EXPECT_TRUE(started) << "a landing sound before play, at " << t << " s";
-            EXPECT_TRUE(lastJump < 0 || t - lastJump >= 0.15) << "a landing sound " << t - lastJump
-                                                              << " s after a take-off";
+            EXPECT_TRUE(lastJump < 0 || t - lastJump >= 0.15)
+                << "a landing sound " << t - lastJump << " s after a take-off";
         }
 
+        // The level after the last one is level 1.
+        const int next = level + 1 < static_cast<int>(scenes.size()) ? level + 1 : 1;
         bool raised = false;
         for (const Json& line : trace)
-            if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == level + 1) raised = true;
-        EXPECT_TRUE(raised) << "the saved level was not raised to " << level + 1;
+            if (line["kind"] == "save" && line["key"] == "Level" && line["value"] == next) raised = true;
+        EXPECT_TRUE(raised) << "the saved level was not raised to " << next;
 
         // The finish pose holder stands at the finish trigger; once created, the figure is eased
         // into its pose and then held there, so the pelvis ends at the finish.
@@ -133,7 +141,7 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, SolutionsTest, ::testing::Range(1, c_levels + 1),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, SolutionsTest, ::testing::Range(1, test::ShippedLevelCount() + 1),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

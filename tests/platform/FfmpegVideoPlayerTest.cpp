@@ -56,10 +56,12 @@ TEST(FfmpegVideoPlayerTest, GeneratedClipDecodesToItsSizeFrameRateAndFrameCount)
     }
     EXPECT_EQ(shown, 24);
     ASSERT_EQ(rgba.size(), 64u * 32u * 4u) << "frames come out at the output size";
-    for (size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 255) << "opaque pixels, at byte " << i;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        ASSERT_EQ(rgba[i], 255) << "opaque pixels, at byte " << i;
     PlayUntil(*playback, rgba, t, 0, [&] { return playback->frameCount() > 0; });
     EXPECT_EQ(playback->frameCount(), 24);
-    EXPECT_FALSE(playback->Advance(t - 0.5 / 30.0, rgba)) << "the first frame of the next pass is not due yet";
+    EXPECT_FALSE(playback->Advance(t - 0.5 / 30.0, rgba))
+        << "the first frame of the next pass is not due yet";
     const std::vector<uint8_t> last = rgba;
     bool another = false;
     PlayUntil(*playback, rgba, t, 1.0 / 30.0, [&] {
@@ -82,7 +84,8 @@ TEST(FfmpegVideoPlayerTest, FilesThatCannotBePlayedReportNoSizeAndLogOnce) {
     }
     std::string random(20000, '\0');
     std::mt19937 gen(7);
-    for (char& c : random) c = static_cast<char>(gen());
+    for (char& c : random)
+        c = static_cast<char>(gen());
     const std::vector<std::pair<std::string, std::string>> files = {
         {"truncated.mp4", bytes.substr(0, bytes.size() / 2)},
         {"random.mp4", random},
@@ -100,7 +103,8 @@ TEST(FfmpegVideoPlayerTest, FilesThatCannotBePlayedReportNoSizeAndLogOnce) {
         auto playback = player.Open((folder.Path() / name).string(), 16, 16);
         std::vector<uint8_t> rgba;
         PlayUntil(*playback, rgba, 0, 0.1, [&] { return playback->failed(); });
-        for (int i = 0; i < 20; ++i) playback->Advance(i, rgba);
+        for (int i = 0; i < 20; ++i)
+            playback->Advance(i, rgba);
         EXPECT_TRUE(playback->failed());
         EXPECT_EQ(playback->width(), 0);
         EXPECT_EQ(playback->height(), 0);
@@ -124,7 +128,8 @@ TEST(FfmpegVideoPlayerTest, WithoutItsDecodingModuleEveryPlaybackFailsAndSaysWhy
             auto playback = player.Open(clip, 16, 16);
             EXPECT_TRUE(playback->failed()) << "at once: there is nothing to wait for";
             std::vector<uint8_t> rgba;
-            for (int f = 0; f < 3; ++f) EXPECT_FALSE(playback->Advance(f, rgba));
+            for (int f = 0; f < 3; ++f)
+                EXPECT_FALSE(playback->Advance(f, rgba));
             EXPECT_EQ(playback->width(), 0);
         }
         auto lines = log.Lines();
@@ -140,6 +145,42 @@ TEST(FfmpegVideoPlayerTest, OnlyLocalFilesAreOpened) {
     std::vector<uint8_t> rgba;
     PlayUntil(*playback, rgba, 0, 0.1, [&] { return playback->failed(); });
     EXPECT_TRUE(playback->failed());
+}
+
+// A clip wider or taller than the player's limit fails before its decoder is opened, so that a
+// hostile 16000 x 16000 video never takes the memory its pictures would need.
+TEST(FfmpegVideoPlayerTest, ClipsLargerThanTheLimitFailAndSayTheirSize) {
+    struct Case {
+        int width, height, maxSide;
+        bool plays;
+    };
+    const Case cases[] = {
+        {320, 180, 320, true}, {322, 180, 320, false},  {180, 322, 320, false},
+        {64, 64, 2048, true},  {2050, 16, 2048, false},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " against " +
+                     std::to_string(c.maxSide));
+        const auto file = (folder.Path() / "clip.mp4").string();
+        ASSERT_EQ(test_support::WriteClip(file, {c.width, c.height, 4, 30}), "");
+        FfmpegVideoPlayer::Options options;
+        options.maxSide = c.maxSide;
+        options.waitForFirstFrame = true;
+        FfmpegVideoPlayer player({}, options);
+        test_support::SpdlogCapture log;
+        auto playback = player.Open(file, 16, 16);
+        // Waited for: the answer is there when Open returns, the first frame ready to show.
+        const bool failed = playback->failed();
+        std::vector<uint8_t> rgba;
+        EXPECT_EQ(playback->Advance(0, rgba), c.plays) << log.Text();
+        EXPECT_EQ(failed, !c.plays);
+        EXPECT_EQ(playback->width(), c.plays ? c.width : 0);
+        if (!c.plays)
+            EXPECT_NE(log.Text().find("larger than " + std::to_string(c.maxSide) + " pixels a side"),
+                      std::string::npos)
+                << log.Text();
+    }
 }
 
 }  // namespace

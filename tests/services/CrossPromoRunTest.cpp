@@ -58,18 +58,18 @@ LaunchOptions Options(const ScratchFolder& folder) {
 TEST(CrossPromoRunTest, PromotionIsDownloadedShownAndItsStoreLinkHandedOverInTheTrace) {
     const std::string clip = MakeClip();
     LocalHttpServer server([&](httplib::Server& s) {
-        s.Get("/promo/stack.mp4", [&](const httplib::Request&, httplib::Response& res) {
-            res.set_content(clip, "video/mp4");
-        });
+        s.Get("/promo/stack.mp4",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(clip, "video/mp4"); });
     });
     ScratchFolder folder;
     WriteRemote(folder.Path() / "remote.json", server.Url("/promo/stack.mp4"));
     // The window is up long before 15 s of game time: the download and the decoding take
     // milliseconds of real time.
-    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 15.0, "do": "press", "handler": "OnClickOpenGame"})"
-                                                  << "\n"
-                                                  << R"({"t": 16.0, "do": "quit"})"
-                                                  << "\n";
+    std::ofstream(folder.Path() / "script.jsonl")
+        << R"({"t": 15.0, "do": "press", "handler": "OnClickOpenGame"})"
+        << "\n"
+        << R"({"t": 16.0, "do": "quit"})"
+        << "\n";
     LaunchOptions options = Options(folder);
     options.scriptFile = folder.Path() / "script.jsonl";
     ASSERT_EQ(RunGame(options), 0);
@@ -86,10 +86,34 @@ TEST(CrossPromoRunTest, PromotionIsDownloadedShownAndItsStoreLinkHandedOverInThe
         }
         if (line["kind"] == "link") promo.push_back("link " + line["url"].get<std::string>());
     }
-    EXPECT_EQ(promo, (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_COMPLETE_LOAD", "ADS_PROMO_SHOW",
-                                               "ADS_PROMO_OPEN",
-                                               "link https://play.google.com/store/apps/details?id=com.tqb.Stack"}));
+    EXPECT_EQ(promo,
+              (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_COMPLETE_LOAD", "ADS_PROMO_SHOW",
+                                        "ADS_PROMO_OPEN",
+                                        "link https://play.google.com/store/apps/details?id=com.tqb.Stack"}));
     EXPECT_EQ(ReadFile(options.dataDir / "stack.mp4"), clip);
+}
+
+// The window's first frame is waited for by game time in a headless run: identical runs over a
+// cached clip show it at the same moment, whatever the decoder thread's speed.
+TEST(CrossPromoRunTest, HeadlessRunsShowACachedClipAtTheSameMomentEveryTime) {
+    const std::string clip = MakeClip();
+    std::vector<double> shown;
+    for (int run = 0; run < 4; ++run) {
+        ScratchFolder folder;
+        std::filesystem::create_directories(folder.Path() / "data");
+        std::ofstream(folder.Path() / "data" / "stack.mp4", std::ios::binary) << clip;
+        WriteRemote(folder.Path() / "remote.json", "http://127.0.0.1:9/promo/stack.mp4");
+        LaunchOptions options = Options(folder);
+        options.seed = 7;
+        options.maxSeconds = 3;
+        ASSERT_EQ(RunGame(options), 0);
+        for (const auto& line : ReadTrace(options.traceFile))
+            if (line["kind"] == "event" && line["name"] == "ADS_PROMO_SHOW")
+                shown.push_back(line["t"].get<double>());
+        ASSERT_EQ(shown.size(), static_cast<size_t>(run + 1)) << "run " << run << " showed the window once";
+    }
+    for (double t : shown)
+        EXPECT_EQ(t, shown.front());
 }
 
 // Serves the first half of the clip and then holds the connection until released.
@@ -116,16 +140,16 @@ struct StallingServer {
     bool m_halfSent = false, m_released = false;
     LocalHttpServer server{[this](httplib::Server& s) {
         s.Get("/promo/stack.mp4", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(m_body.size(), "video/mp4",
-                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
-                                         const size_t half = m_body.size() / 2;
-                                         if (offset < half) return sink.write(m_body.data() + offset, half - offset);
-                                         std::unique_lock lock(m_mutex);
-                                         m_halfSent = true;
-                                         m_changed.notify_all();
-                                         m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_released; });
-                                         return false;
-                                     });
+            res.set_content_provider(
+                m_body.size(), "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                    const size_t half = m_body.size() / 2;
+                    if (offset < half) return sink.write(m_body.data() + offset, half - offset);
+                    std::unique_lock lock(m_mutex);
+                    m_halfSent = true;
+                    m_changed.notify_all();
+                    m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_released; });
+                    return false;
+                });
         });
     }};
 };
@@ -147,7 +171,8 @@ TEST(CrossPromoRunTest, GameKilledDuringADownloadLeavesNoCacheFileAndTheNextRunD
                                          "--max-seconds",
                                          "100000"};
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -168,9 +193,8 @@ TEST(CrossPromoRunTest, GameKilledDuringADownloadLeavesNoCacheFileAndTheNextRunD
 
     // The next run downloads it whole.
     LocalHttpServer full([&](httplib::Server& s) {
-        s.Get("/promo/stack.mp4", [&](const httplib::Request&, httplib::Response& res) {
-            res.set_content(clip, "video/mp4");
-        });
+        s.Get("/promo/stack.mp4",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_content(clip, "video/mp4"); });
     });
     WriteRemote(folder.Path() / "remote.json", full.Url("/promo/stack.mp4"));
     LaunchOptions options = Options(folder);

@@ -9,8 +9,8 @@
 #include "engine/Engine.h"
 #include "platform/LocalHttpServer.h"
 #include "services/CrossPromoLoader.h"
-#include "services/PromoVideoCache.h"
 #include "services/PromoRun.h"
+#include "services/PromoVideoCache.h"
 #include "support/ClipWriter.h"
 #include "support/ErrorLogListener.h"
 
@@ -47,6 +47,10 @@ struct ClipServer {
                 std::lock_guard lock(mutex);
                 ++hits[req.path];
             }
+            if (req.path.starts_with("/junk/")) {
+                res.set_content("<html>a portal's login page, no video</html>", "video/mp4");
+                return;
+            }
             if (req.path.starts_with("/missing/")) {
                 res.status = 404;
                 res.set_content("no such video", "text/plain");
@@ -62,7 +66,8 @@ struct ClipServer {
     std::string Url(const std::string& path) const { return server.Url(path); }
 };
 
-std::string Entry(const std::string& name, const std::string& id, const std::string& video, bool site = false) {
+std::string Entry(const std::string& name, const std::string& id, const std::string& video,
+                  bool site = false) {
     return name + ";" + id + ";1499834153;" + (site ? "true" : "false") + ";" + video;
 }
 
@@ -83,7 +88,46 @@ TEST(CrossPromoTest, OnlyEntriesOfFiveFieldsWithAnAndroidIdentifierAreTaken) {
     EXPECT_EQ(entry.wwwUseYouTube, "false");
     EXPECT_EQ(entry.wwwVideoLink, "http://127.0.0.1:9/v/a.mp4");
     EXPECT_EQ(promo.m_buttonLink, "https://play.google.com/store/apps/details?id=com.tqb.Stack");
-    EXPECT_EQ(PromoRun::Count(PromoRun::Logs(), "Loaded 1 video"), 3) << "list built at start and for the pick";
+    EXPECT_EQ(PromoRun::Count(PromoRun::Logs(), "Loaded 1 video"), 3)
+        << "list built at start and for the pick";
+}
+
+TEST(CrossPromoTest, EntryTextsAreBoundedInLength) {
+    const std::string link = "http://127.0.0.1:9/v/a.mp4";
+    const std::string base = Entry("", "com.tqb.Long", link);
+    struct Case {
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {std::string(CrossPromo::c_maxEntryBytes - base.size(), 'n') + base, true},
+        {std::string(CrossPromo::c_maxEntryBytes + 1 - base.size(), 'n') + base, false},
+        {std::string(500000, ';'), false},
+        {base + ";", false},
+        {base, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        std::string refusal;
+        EXPECT_EQ(CrossPromo::ParseEntry(c.text, &refusal).has_value(), c.taken) << refusal;
+    }
+}
+
+// An entry of half a million ";" used to be split again at every retry, ten times a second, on
+// every launch (the document is cached): it is refused by its length, said once, and no entry
+// text is parsed twice while the document stays the same.
+TEST(CrossPromoTest, AnOverlongEntryIsRefusedOnceAndTheRetriesParseNothingAgain) {
+    PromoRun run;
+    run.Start(PromoRemote({{0, std::string(500000, ';')}}));
+    run.Frames(51);  // about ten retries
+    const auto logs = PromoRun::Logs();
+    EXPECT_GE(PromoRun::Count(logs, "No Data"), 9);
+    EXPECT_TRUE(run.promo()->m_videoOnServer->empty());
+    EXPECT_EQ(PromoRun::Count(logs,
+                              "Promotion entry 'ad_cross_promo_0' is not used: it is 500000 bytes long, "
+                              "more than 4096"),
+              1);
+    EXPECT_EQ(CrossPromo::EntryTextsParsed(), 10u) << "each of the ten keys once";
 }
 
 TEST(CrossPromoTest, SwitchAbsentRetriesEveryTenthOfASecondAndSwitchOffDoesNot) {
@@ -116,8 +160,10 @@ TEST(CrossPromoTest, UncachedVideoIsDownloadedThenShownAndACachedOneShowsWithout
     ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_SHOW"); }));
     EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_COMPLETE_LOAD",
                                                           "ADS_PROMO_SHOW"}));
-    const Json params = Json::array(
-        {{"game_name", "Stack Tower"}, {"platform", "android"}, {"game_id", "com.tqb.Stack"}, {"video", link}});
+    const Json params = Json::array({{"game_name", "Stack Tower"},
+                                     {"platform", "android"},
+                                     {"game_id", "com.tqb.Stack"},
+                                     {"video", link}});
     for (const auto& e : run.events) {
         if (e.name.starts_with("ADS_PROMO_")) {
             EXPECT_EQ(Json::parse(e.params.dump()), params) << e.name;
@@ -193,7 +239,8 @@ TEST(CrossPromoTest, OpenButtonReportsOpensTheStorePageAndHidesTheWindow) {
                            {"platform", "android"},
                            {"game_id", "com.tqb.OpenMe"},
                            {"video", "http://127.0.0.1:9/v/open.mp4"}}));
-    EXPECT_EQ(run.links, (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.tqb.OpenMe"}));
+    EXPECT_EQ(run.links,
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.tqb.OpenMe"}));
     EXPECT_FALSE(run.window().activeSelf());
     EXPECT_FALSE(run.promo()->m_videoPlayer->isPlaying()) << "a hidden window decodes nothing";
 }
@@ -219,13 +266,52 @@ TEST(CrossPromoTest, FailedDownloadLogsWritesNothingAndIsTriedAgainNextRun) {
         ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_LOAD_ERROR"); }));
         run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); });
         run.Frames(10);
-        EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_LOAD_ERROR"}));
+        EXPECT_EQ(run.EventNames(),
+                  (std::vector<std::string>{"ADS_PROMO_START_LOAD", "ADS_PROMO_LOAD_ERROR"}));
         EXPECT_GE(PromoRun::Count(PromoRun::Logs(), "HTTP 404 Not Found"), 1);
         EXPECT_FALSE(std::filesystem::exists(run.DataDir() / "gone.mp4"));
         EXPECT_FALSE(run.window().activeSelf());
         // The window and the loader each try once per run.
         EXPECT_EQ(server.Hits("/missing/gone.mp4"), 2 * launch);
     }
+}
+
+// A 200 answer whose body is no video (a portal's page, a truncated file) is not kept: the next
+// run asks for it again. A cached file that does not play is removed, and fetched again.
+TEST(CrossPromoTest, ADownloadThatIsNoVideoIsNotKeptAndACachedOneThatDoesNotPlayIsRemoved) {
+    ClipServer server;
+    const Json remote = PromoRemote({{0, Entry("Junk", "com.junk", server.Url("/junk/junk.mp4"))}});
+    PromoRun run;
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        run.Start(remote);
+        ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_LOAD_ERROR"); }));
+        run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); });
+        EXPECT_GE(
+            PromoRun::Count(PromoRun::Logs(), "The promotion video from " + server.Url("/junk/junk.mp4") +
+                                                  " is not a playable video; it is not kept"),
+            1);
+        EXPECT_FALSE(run.window().activeSelf());
+        for (const auto& e : std::filesystem::directory_iterator(run.DataDir()))
+            EXPECT_EQ(e.path().filename().string().find("junk.mp4"), std::string::npos) << e.path();
+        EXPECT_EQ(server.Hits("/junk/junk.mp4"), 2 * launch)
+            << "the window and the loader each ask once a run";
+    }
+
+    // A file already in the cache that is no video: removed when it fails to play; the loader
+    // then fetches the real one.
+    std::ofstream(run.DataDir() / "a.mp4", std::ios::binary) << "not a video";
+    run.Start(PromoRemote({{0, Entry("A", "com.a", server.Url("/v/a.mp4"))}}));
+    ASSERT_TRUE(run.RunUntil([&] { return ReadFile(run.DataDir() / "a.mp4") == Clip(320, 180); }))
+        << "the loader fetched the real clip in its place";
+    EXPECT_EQ(
+        PromoRun::Count(PromoRun::Logs(), "The cached promotion video " + (run.DataDir() / "a.mp4").string() +
+                                              " does not play; it is removed and fetched again next time"),
+        1);
+    EXPECT_FALSE(run.HasEvent("ADS_PROMO_SHOW"));
+    EXPECT_EQ(server.Hits("/v/a.mp4"), 1);
+    run.Start(PromoRemote({{0, Entry("A", "com.a", server.Url("/v/a.mp4"))}}));
+    EXPECT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_SHOW"); }));
 }
 
 TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsIdentifier) {
@@ -251,7 +337,9 @@ TEST(CrossPromoTest, VideoSiteEntryIsResolvedToTheBestMuxedMp4AndCachedUnderItsI
     audio.streams = {{server.Url("/v/a.m4a"), "m4a", "none", "mp4a", 0, 0, 128}};
     run.resolver->answers["audioOnly"] = audio;
     run.Frames(200);
-    EXPECT_GE(PromoRun::Count(PromoRun::Logs(), "NotSupportedException: No supported streams in youtube video 'audioOnly'"), 1);
+    EXPECT_GE(PromoRun::Count(PromoRun::Logs(),
+                              "NotSupportedException: No supported streams in youtube video 'audioOnly'"),
+              1);
     EXPECT_FALSE(run.window().activeSelf());
 }
 
@@ -287,7 +375,8 @@ TEST(CrossPromoLoaderTest, WalksOnceSkipsCachedFilesSharesNamesAndDestroysItself
     EXPECT_EQ(run.app().world().FindObjectsOfType<CrossPromoLoader>().size(), 1u) << "once per process";
     run.Frames(90);
     EXPECT_EQ(server.Hits("/v/one/clip.mp4"), 0) << "the walk starts 2 seconds later";
-    ASSERT_TRUE(run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
     EXPECT_EQ(ReadFile(run.DataDir() / "cached.mp4"), "old bytes");
     EXPECT_EQ(server.Hits("/v/cached.mp4"), 0);
     EXPECT_EQ(server.Hits("/v/one/clip.mp4"), 1);
@@ -311,7 +400,7 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
     run.Start(Json::object());
     const std::string base = server.Url("/v/");
     const std::vector<std::pair<std::string, std::string>> hostile = {
-        {base, "false"},                                  // empty last segment
+        {base, "false"},  // empty last segment
         {base + ".", "false"},
         {base + "..", "false"},
         {base + "..\\..\\evil.mp4", "false"},
@@ -322,6 +411,8 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
         {base + std::string(201, 'a'), "false"},
         {base + ".hidden.mp4", "false"},
         {base + "save.db", "false"},
+        {base + "game.lock", "false"},
+        {base + "game.lock?v=1", "false"},
         {base + "save.db-wal", "false"},
         {base + "remote_config.json", "false"},
         {base + "trusted_clock.txt", "false"},
@@ -341,23 +432,30 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
         d.wwwUseYouTube = site;
         list->push_back(d);
     }
-    // A query part stays in the name, and a long but allowed name is fine.
+    // The name comes from the path: a query or a fragment never names the file. A long but
+    // allowed name is fine.
     CrossVideoData fine;
     fine.wwwVideoLink = base + "clip.mp4?v=2";
+    list->push_back(fine);
+    fine.wwwVideoLink = base + "good.mp4?x=/../../y";
+    list->push_back(fine);
+    fine.wwwVideoLink = base + "frag.mp4#/../z";
     list->push_back(fine);
     fine.wwwVideoLink = base + std::string(200, 'b');
     list->push_back(fine);
 
     auto names = [](const std::filesystem::path& folder) {
         std::set<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
         return out;
     };
     const std::set<std::string> runBefore = names(run.Folder());
     const std::set<std::string> dataBefore = names(run.DataDir());
 
     CrossPromoLoader::InitLoadAndSaveAllVideo(list);
-    ASSERT_TRUE(run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return run.app().world().FindObjectsOfType<CrossPromoLoader>().empty(); }));
 
     int refused = 0;
     for (const std::string& line : PromoRun::Logs())
@@ -369,13 +467,14 @@ TEST(CrossPromoLoaderTest, HostileCacheNamesAreRefusedAndNothingIsWrittenOutside
         if (!dataBefore.count(name)) added.insert(name);
         EXPECT_TRUE(e.is_regular_file()) << name;
     }
-    EXPECT_EQ(added, (std::set<std::string>{"clip.mp4?v=2", std::string(200, 'b')}))
-        << "only the two allowed names were written";
+    EXPECT_EQ(added, (std::set<std::string>{"clip.mp4", "good.mp4", "frag.mp4", std::string(200, 'b')}))
+        << "only the allowed names were written";
     EXPECT_EQ(names(run.Folder()), runBefore) << "nothing beside the data folder";
     EXPECT_FALSE(std::filesystem::exists(run.Folder().parent_path() / "evil.mp4"));
     for (const auto& [link, site] : hostile) {
         SCOPED_TRACE(link);
-        EXPECT_EQ(site == "true" ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link), "");
+        EXPECT_EQ(site == "true" ? CrossPromo::GetNameFromYoutube(link) : CrossPromo::GetNameFromUrl(link),
+                  "");
     }
 }
 

@@ -72,7 +72,7 @@ TEST(CanvasControllerTest, NextLevelChecksForAnAdvertThenSendsTheEventThenLoadsT
     EXPECT_EQ(run.Label("Hud/TitlePill/LevelTitle"), "LEVEL 2");
 }
 
-TEST(CanvasControllerTest, TheLastLevelSaysEveryLevelIsDoneThenLeadsBackToLevelOneByNextAndBySkip) {
+TEST(CanvasControllerTest, NextAndSkipOnTheLastLevelResetAtOnceAndLevelOneSaysEveryLevelIsDone) {
     for (const char* handler : {"OnClickNextLevel", "OnClickSkipLevel"}) {
         SCOPED_TRACE(handler);
         MenuRun run(3);
@@ -81,19 +81,25 @@ TEST(CanvasControllerTest, TheLastLevelSaysEveryLevelIsDoneThenLeadsBackToLevelO
         run.Start(3);
         EXPECT_TRUE(run.canvas().m_isLastLevel);
         MenuRun::Press(run.canvas(), handler);
+        EXPECT_EQ(SaveData::Level(), 1) << "the saved level is 1 before anything else happens";
+        EXPECT_THAT(run.happenings, Contains("event on_click_reset_progress"));
         run.Frames(2);
-        EXPECT_EQ(run.app().activeSceneIndex(), 3) << "the player sees the message first";
-        EXPECT_TRUE(run.Ui("Message").activeInHierarchy());
+        ASSERT_EQ(run.app().activeSceneIndex(), 1);
+        EXPECT_TRUE(run.Ui("Message").activeInHierarchy()) << "the message shows over level 1";
+        EXPECT_FALSE(Visible(run, "Main"));
         EXPECT_EQ(run.Label("Message/Card/Face/Body"), CanvasController::c_allLevelsDone);
+        EXPECT_EQ(run.Label("Message/Card/Face/Next"),
+                  std::string(CanvasController::c_starHunt) + "\nSTARS 0 / 9");
         EXPECT_EQ(run.Label("Message/Card/Face/Ok/Face/Label"), CanvasController::c_backToLevelOne);
+        EXPECT_EQ(run.ads->Queued(), 0u);
+        EXPECT_FALSE(run.ads->IsShowing()) << "no advert on the last level";
 
         ASSERT_TRUE(run.PressButton("OnClickMessageOk"));
         run.Frames(2);
-        EXPECT_EQ(run.app().activeSceneIndex(), 1);
+        EXPECT_EQ(run.app().activeSceneIndex(), 1) << "already on level 1";
+        EXPECT_FALSE(Visible(run, "Message"));
+        EXPECT_TRUE(Visible(run, "Main"));
         EXPECT_EQ(SaveData::Level(), 1);
-        EXPECT_THAT(run.happenings, Contains("event on_click_reset_progress"));
-        EXPECT_EQ(run.ads->Queued(), 0u);
-        EXPECT_FALSE(run.ads->IsShowing()) << "no advert on the last level";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/PlayerController.h"
+#include "ui/CompleteRewards.h"
 #include "ui/MenuRun.h"
 
 namespace vx {
@@ -33,10 +34,15 @@ TEST(CoinsCounterTest, EachCoinTakenCountsAtOnceWithAPopAndIsNotCountedTwiceOnce
 
     run.manager().SetLevelCompleted();
     run.Frames(1);
+    // The card pays the coin with the level's bonuses.
+    ASSERT_TRUE(CompleteRewards::Instance);
+    const int banked = 5 + CompleteRewards::Instance->claim().Total();
+    EXPECT_EQ(CompleteRewards::Instance->claim().coins, 1);
     ASSERT_TRUE(run.PressButton("ButtonX1"));
     run.Frames(2);
-    EXPECT_EQ(SaveData::Coins(), 6);
-    EXPECT_EQ(run.Label("Hud/Coins/Amount"), "6") << "the next level starts from the banked balance";
+    EXPECT_EQ(SaveData::Coins(), banked);
+    EXPECT_EQ(run.Label("Hud/Coins/Amount"), std::to_string(banked))
+        << "the next level starts from the banked balance";
 }
 
 TEST(CoinsCounterTest, TheCounterAtTheTopOfItsPopStaysClearOfTheLevelTitleOnEveryPortraitScreen) {
@@ -45,8 +51,8 @@ TEST(CoinsCounterTest, TheCounterAtTheTopOfItsPopStaysClearOfTheLevelTitleOnEver
     run.PressButton("OnClickPlay");
     run.Frames(1);
     // From a 9:16 window to the tallest phones, and a wide desktop window.
-    for (const Vec2 screen : {Vec2{540, 960}, Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 3200}, Vec2{1080, 2520},
-                              Vec2{1280, 720}}) {
+    for (const Vec2 screen : {Vec2{540, 960}, Vec2{1080, 1920}, Vec2{1080, 2340}, Vec2{1440, 3200},
+                              Vec2{1080, 2520}, Vec2{1280, 720}}) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
         Canvas::SetScreenSize(screen);
         run.Ui("Hud/Coins").transform().SetLocalScale(Vec3(CoinsCounter::c_popScale));

@@ -17,9 +17,11 @@ using test_support::MenuRun;
 using Outcome = ScriptedVideoAds::Outcome;
 
 // Plays level 1 of a fresh run, collects `coins` and reaches the finish with 5 coins banked before.
-void FinishWithCoins(MenuRun& run, int coins) {
+// The card pays the coins alone unless `withRewards` keeps the shipped stars and bonuses on it.
+void FinishWithCoins(MenuRun& run, int coins, bool withRewards = false) {
     run.Start(1);
     SaveData::SetCoins(5);
+    if (!withRewards) run.canvas().m_menuComplete->m_rewards = {};
     run.PressButton("OnClickPlay");
     for (int i = 0; i < coins; ++i)
         run.manager().AddCoin();
@@ -105,7 +107,8 @@ TEST(MenuCompleteTest, AVideoThatGaveNothingSaysSo) {
         Outcome outcome;
         const char* message;
     };
-    for (const Case& c : {Case{Outcome::Skipped, UiToast::c_closedEarly}, Case{Outcome::NotReady, UiToast::c_noVideo}}) {
+    for (const Case& c :
+         {Case{Outcome::Skipped, UiToast::c_closedEarly}, Case{Outcome::NotReady, UiToast::c_noVideo}}) {
         MenuRun run;
         FinishWithCoins(run, 3);
         run.ads->Queue(c.outcome);
@@ -120,7 +123,7 @@ TEST(MenuCompleteTest, AVideoThatGaveNothingSaysSo) {
     }
 }
 
-TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
+TEST(MenuCompleteTest, ClaimOnTheLastLevelStoresLevelOneBeforeTheMessageIsAnswered) {
     MenuRun run(2);
     run.Start(1);
     SaveData::SetLevel(2);
@@ -128,14 +131,22 @@ TEST(MenuCompleteTest, CoinsAreBankedAlsoWhenTheLastLevelLeadsBackToLevelOne) {
     run.PressButton("OnClickPlay");
     run.manager().AddCoin();
     run.manager().SetLevelCompleted();
+    EXPECT_EQ(SaveData::Level(), 1) << "completing the last level saves no level the game does not have";
     run.Frames(1);
     ASSERT_TRUE(run.PressButton("ButtonX1"));
-    run.Frames(1);
-    EXPECT_EQ(SaveData::Coins(), 1);
+    EXPECT_EQ(SaveData::Level(), 1);
+    EXPECT_GE(SaveData::Coins(), 1) << "the coins are banked all the same";
+    run.Frames(2);
+    ASSERT_EQ(run.app().activeSceneIndex(), 1) << "the reset comes before the message";
+    EXPECT_TRUE(run.Ui("Message").activeInHierarchy());
+    EXPECT_EQ(SaveData::Level(), 1) << "a quit while the message is up finds level 1";
+
     ASSERT_TRUE(run.PressButton("OnClickMessageOk")) << "the message that every level is done";
     run.Frames(1);
     EXPECT_EQ(run.app().activeSceneIndex(), 1);
-    EXPECT_EQ(SaveData::Level(), 1);
+    EXPECT_TRUE(run.Ui("Main").activeSelf());
+    run.Start(1);
+    EXPECT_FALSE(run.Ui("Message").activeSelf()) << "a relaunch opens level 1 without the message";
 }
 
 }  // namespace

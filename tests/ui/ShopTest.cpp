@@ -28,6 +28,7 @@
 #include "services/ScriptedVideoAds.h"
 #include "support/ContentFolder.h"
 #include "support/ErrorLogListener.h"
+#include "support/FailingVfs.h"
 #include "support/GameServices.h"
 #include "ui/BuyItemButton.h"
 #include "ui/MenuShop.h"
@@ -409,6 +410,102 @@ Saved OnDisk(const std::filesystem::path& dataDir) {
     if (!store) return {};
     return {store->GetInt("coins").value_or(0), store->GetInt("Skin").value_or(0),
             store->GetString("ShopMask").value_or("(none)")};
+}
+
+// What the running game believes about the saved values, read from the shop and the figure.
+Saved InMemory(ShopRun& run) {
+    Saved s{std::stoi(Label(run.shop().m_txtCoinsAmount)), -1, MenuShop::MaskText(run.shop().OwnedFlags())};
+    for (int n = 0; n < 8; ++n)
+        if (run.SkinObject(n).activeSelf()) s.skin = n;
+    return s;
+}
+
+// The file's values as the game reads them (no mask stored reads as skin 0 owned).
+Saved AsRead(Saved s) {
+    s.mask = MenuShop::MaskText(MenuShop::ParseMask(s.mask == "(none)" ? "1" : s.mask, 8));
+    return s;
+}
+
+// Puts the game's store on a disk that fails one chosen write or sync.
+void ReopenOnFailingDisk(ShopRun& run) {
+    std::string error;
+    auto store = SqliteKeyValueStore::Open(run.DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
+    ASSERT_NE(store, nullptr) << error;
+    Services::Set<KeyValueStore>(std::move(store));
+}
+
+// The disk fails at each step of the commit in turn (a write with ENOSPC, a sync with EIO).
+// Whatever step it is, the game in memory agrees with the file afterwards, and the next purchase
+// pays for every skin it saves.
+TEST(ShopTest, AWriteFailingAtAnyStepOfAPurchaseLeavesMemoryAndFileAgreeing) {
+    test_support::ExpectErrorLog("could not commit a transaction");
+    test_support::ExpectErrorLog("The saved data could not be written");
+    int failures = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " fails");
+        ShopRun run(Json::object(), true);
+        SaveData::SetCoins(1000);
+        run.Start();
+        test_support::FailingVfs disk;
+        ReopenOnFailingDisk(run);
+        disk.FailAt(step);
+        run.Tap(1);  // 100 coins
+        if (!disk.Failed()) {
+            EXPECT_EQ(OnDisk(run.DataDir()), (Saved{900, 1, "11000000"})) << "with no failure it is bought";
+            break;
+        }
+        ++failures;
+        const Saved disk1 = OnDisk(run.DataDir());
+        EXPECT_EQ(InMemory(run), AsRead(disk1));
+        EXPECT_TRUE(disk1 == (Saved{1000, 0, "(none)"}) || disk1 == (Saved{900, 1, "11000000"})) << disk1;
+        EXPECT_EQ(run.slot(1).m_isOpened, disk1.mask[1] == '1');
+
+        disk.FailAt(0);
+        run.Tap(2);  // 120 coins
+        const Saved disk2 = OnDisk(run.DataDir());
+        EXPECT_EQ(InMemory(run), AsRead(disk2));
+        const int paid = 1000 - disk2.coins;
+        const int owes = (disk2.mask[1] == '1' ? 100 : 0) + (disk2.mask[2] == '1' ? 120 : 0);
+        EXPECT_EQ(paid, owes) << "mask " << disk2.mask << " for " << paid << " coins paid";
+        EXPECT_EQ(disk2.skin, 2);
+    }
+    EXPECT_GT(failures, 2) << "a purchase is several writes and syncs";
+}
+
+// The same for the free-coins reward: the balance shown is the balance saved, and the advert's
+// timer is re-armed together with it.
+TEST(ShopTest, AWriteFailingAtAnyStepOfARewardLeavesMemoryAndFileAgreeing) {
+    test_support::ExpectErrorLog("could not commit a transaction");
+    test_support::ExpectErrorLog("The saved data could not be written");
+    int failures = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " fails");
+        ShopRun run(Json{{"ads_free_coins", 25}}, true);
+        SaveData::SetCoins(10);
+        run.Start();
+        test_support::FailingVfs disk;
+        ReopenOnFailingDisk(run);
+        disk.FailAt(step);
+        run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+        run.shop().OnClickFreeCoins();
+        run.Frames(100);
+        const Saved onDisk = OnDisk(run.DataDir());
+        EXPECT_EQ(InMemory(run).coins, onDisk.coins);
+        if (!disk.Failed()) {
+            EXPECT_EQ(onDisk.coins, 35);
+            break;
+        }
+        ++failures;
+        EXPECT_TRUE(onDisk.coins == 10 || onDisk.coins == 35) << onDisk.coins;
+        // The next reward pays once, on top of what the file holds.
+        disk.FailAt(0);
+        run.ads->Queue(ScriptedVideoAds::Outcome::Finished);
+        run.shop().OnClickFreeCoins();
+        run.Frames(100);
+        EXPECT_EQ(OnDisk(run.DataDir()).coins, onDisk.coins + 25);
+        EXPECT_EQ(InMemory(run).coins, onDisk.coins + 25);
+    }
+    EXPECT_GT(failures, 2);
 }
 
 TEST(ShopTest, APurchaseKilledBetweenItsWritesLeavesAllOrNothing) {
