@@ -223,9 +223,9 @@ void App::Frame(double realDeltaSeconds) {
     m_world.RunPendingStarts();
     // Physics steps catch up with game time; 1e-9 keeps rounding from dropping a step.
     // Step times are counted in steps, so the fiftieth step reads 1.0 and not 0.99999998.
-    // Script lines and touches act at the start of the first step at or after their time (or
-    // after the frame's steps when none is left), so that a press or a swipe meets the physics
-    // at the same step whatever the frame rate; game time reads the step's time meanwhile.
+    // Script lines and touches act at the start of the first step at or after their time, so
+    // that a press or a swipe meets the physics at the same step whatever the frame rate; game
+    // time reads the step's time meanwhile.
     while (static_cast<double>(m_fixedSteps + 1) / Time::c_fixedStepsPerSecond <= t.time + 1e-9) {
         ++m_fixedSteps;
         t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
@@ -246,12 +246,15 @@ void App::Frame(double realDeltaSeconds) {
         m_world.RunPendingStarts();
     }
 
-    std::string failure = m_script->RunDue(Time::time());
-    if (!failure.empty()) {
-        Fail(failure);
-        return;
+    // While the game is paused no step comes: lines act at the end of the frame instead.
+    if (t.timeScale == 0) {
+        std::string failure = m_script->RunDue(Time::time());
+        if (!failure.empty()) {
+            Fail(failure);
+            return;
+        }
+        if (m_quit) return;
     }
-    if (m_quit) return;
     for (auto& m : m_modules)
         m->OnStepsDone();
     m_world.RunPendingStarts();
