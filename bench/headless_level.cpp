@@ -1,5 +1,6 @@
-// Level 1 played by its recorded solution (content/solutions/level1.jsonl) in this process, as a
+// A level played by its recorded solution (content/solutions/levelN.jsonl) in this process, as a
 // headless run of the game does: the real wiring, the null renderer, 60 frames per game second.
+// Level 1 by default; VX_BENCH_LEVEL=N plays level N, and the benchmark is labelled "LevelN".
 //
 //   BM_HeadlessLevel   one whole play-through per iteration, from the first frame to the solution's
 //                      quit; start-up and the first scene load are left out of the timed part.
@@ -19,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -56,15 +59,30 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-Played PlayLevel1(const std::filesystem::path& dataDir) {
+/// The level to play: VX_BENCH_LEVEL, or 1. Anything but a level number of the scene list stops
+/// the program with a message.
+int BenchLevel() {
+    const char* text = std::getenv("VX_BENCH_LEVEL");
+    if (!text || !*text) return 1;
+    char* end = nullptr;
+    const long level = std::strtol(text, &end, 10);
+    const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
+    if (*end != '\0' || level < 1 || !std::filesystem::exists(solution)) {
+        std::fprintf(stderr, "VX_BENCH_LEVEL=%s: expected the number of a level with a recorded solution\n", text);
+        std::exit(2);
+    }
+    return static_cast<int>(level);
+}
+
+Played PlayLevel(int level, const std::filesystem::path& dataDir) {
     LaunchOptions options;
     options.headless = true;
     options.quiet = true;
     options.contentDir = c_content;
     options.settingsFile = c_content / "config" / "app.json";
     options.dataDir = dataDir;
-    options.scriptFile = c_content / "solutions" / "level1.jsonl";
-    options.level = 1;
+    options.scriptFile = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
+    options.level = level;
 
     AppConfig config;
     config.contentDir = options.contentDir;
@@ -106,11 +124,13 @@ void BM_HeadlessLevel(benchmark::State& state) {
     LogCapture::SetConsoleLevel(spdlog::level::warn);
     std::random_device random;
     const auto dataDir = std::filesystem::temp_directory_path() / ("vx-bench-level-" + std::to_string(random()));
+    const int level = BenchLevel();
+    state.SetLabel("Level" + std::to_string(level));
     Played total;
     for (auto _ : state) {
         std::error_code ignored;
         std::filesystem::remove_all(dataDir, ignored);
-        Played p = PlayLevel1(dataDir);
+        Played p = PlayLevel(level, dataDir);
         total.frameSeconds += p.frameSeconds;
         total.frameCpuSeconds += p.frameCpuSeconds;
         total.bulletSeconds += p.bulletSeconds;

@@ -8,6 +8,17 @@
 //                    Bullet's own work.
 // The ragdolls are thrown up again every 50 steps so that they never fall asleep.
 //
+//   BM_FigureEngineOverRaw  the same level with the game's own figure instead of the plain
+//                    ragdolls: two Figures built from content/figures/ragdoll.json, so the world
+//                    runs at the figure's solver settings (its 40 joint iterations raise the
+//                    world's, every joint keeps its own override of 40), with its CCD, sleeping
+//                    thresholds and delay, rolling friction, inertia and damping. The plain world
+//                    is a copy of what the engine built: the same shapes, masses, inertias,
+//                    materials, filters, joint frames, limits and iteration overrides, the same
+//                    solver iterations, and the engine's sleep delay applied the same way. Both
+//                    are launched every 50 steps as a swipe launches the figure. Counter
+//                    `engine_over_raw` as above.
+//
 // The raw world is set up as the engine sets up its own (BulletWorld, BodyBuilder), so that the
 // ratio compares the same work:
 //   materials    friction 0.6 and restitution 0 on every object (the Collider defaults), combined
@@ -33,13 +44,14 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -47,9 +59,12 @@
 #include "engine/App.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/figures/Figure.h"
+#include "engine/figures/FigureDefinition.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
@@ -93,9 +108,13 @@ Vec3 PlatformPosition(int i, int step) {
 
 // ---- the engine's world ----------------------------------------------------------------------
 
+/// The launch of the game's figure: every bone goes, the pelvis five times as fast.
+constexpr float c_launchX = -5.0f, c_launchY = 7.0f;
+
 class EngineLevel {
 public:
-    EngineLevel() {
+    /// With `figures`, the two ragdolls are the game's Figures instead of plain bodies.
+    explicit EngineLevel(bool figures = false) : m_figures(figures) {
         std::random_device random;
         m_content = std::filesystem::temp_directory_path() / ("vx-bench-" + std::to_string(random()));
         std::filesystem::create_directories(m_content / "scenes");
@@ -120,6 +139,22 @@ public:
             Rigidbody* rb = go->AddComponent<Rigidbody>();
             rb->SetIsKinematic(true);
             m_platforms.push_back(rb);
+        }
+        if (figures) {
+            std::string error;
+            auto definition = FigureDefinition::LoadAsset(
+                std::string(VX_DEFAULT_CONTENT) + "/figures/ragdoll.json", &error);
+            if (!definition) throw std::runtime_error("figure definition: " + error);
+            for (int figure = 0; figure < 2; ++figure) {
+                GameObject* owner = w.CreateObject("Figure" + std::to_string(figure));
+                owner->transform().SetPosition(Vec3(figure * 3.0f, 0.1f, 0));
+                Figure* built = Figure::Build(*owner, definition, FigureOptions{}, true);
+                for (Rigidbody* rb : built->bodies())
+                    m_bodies.push_back(rb);
+            }
+            // The bodies and joints are made now, so that a copy of them can be taken.
+            m_physics->Sync();
+            return;
         }
         for (int figure = 0; figure < 2; ++figure) {
             Vec3 offset(figure * 3.0f, 0.5f, 0);
@@ -156,13 +191,23 @@ public:
         ++m_step;
         for (int i = 0; i < 5; ++i)
             m_platforms[static_cast<size_t>(i)]->MovePosition(PlatformPosition(i, m_step));
-        if (m_step % 50 == 0)
-            for (Rigidbody* rb : m_bodies)
-                rb->SetVelocity({0, 6, 0});
+        if (m_step % 50 == 0) {
+            for (size_t i = 0; i < m_bodies.size(); ++i) {
+                if (!m_figures) {
+                    m_bodies[i]->SetVelocity({0, 6, 0});
+                } else {
+                    const float pelvis = i % c_boneCount == 0 ? 1.0f : 0.2f;
+                    m_bodies[i]->SetVelocity(Vec3(c_launchX, c_launchY, 0) * pelvis);
+                }
+            }
+        }
         m_physics->OnPhysicsStep(0.02f);
     }
 
+    const std::vector<Rigidbody*>& bodies() const { return m_bodies; }
+
 private:
+    bool m_figures = false;
     std::filesystem::path m_content;
     std::unique_ptr<App> m_app;
     PhysicsModule* m_physics = nullptr;
@@ -174,7 +219,8 @@ private:
 
 class RawLevel {
 public:
-    RawLevel()
+    /// With `figures`, the ragdolls are copies of the engine level's Figures' bodies and joints.
+    explicit RawLevel(const EngineLevel* figures = nullptr)
         : m_dispatcher(&m_config),
           m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_config),
           m_filter(m_world) {
@@ -204,6 +250,10 @@ public:
             Vec3 p = PlatformPosition(i, 0);
             m_platforms.push_back(
                 AddBody(0, new btBoxShape(btVector3(1, 0.1f, 1)), btVector3(p.x, p.y, p.z), true));
+        }
+        if (figures) {
+            CopyFigures(*figures);
+            return;
         }
         for (int figure = 0; figure < 2; ++figure) {
             btVector3 offset(figure * 3.0f, 0.5f, 0);
@@ -255,14 +305,102 @@ public:
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         if (m_step % 50 == 0)
-            for (btRigidBody* rb : m_bodies) {
-                rb->setLinearVelocity(btVector3(0, 6, 0));
+            for (size_t i = 0; i < m_bodies.size(); ++i) {
+                btRigidBody* rb = m_bodies[i];
+                if (m_sleepDelay < 0) {
+                    rb->setLinearVelocity(btVector3(0, 6, 0));
+                } else {
+                    const btScalar pelvis = i % c_boneCount == 0 ? 1.0f : 0.2f;
+                    rb->setLinearVelocity(btVector3(c_launchX, c_launchY, 0) * pelvis);
+                }
                 rb->activate(true);
             }
         m_world.stepSimulation(0.02f, 0, 0.02f);
+        if (m_sleepDelay >= 0 && m_sleepDelay < gDeactivationTime) {
+            // The engine's sleep delay: a body slow for that long wants to sleep.
+            for (btRigidBody* rb : m_bodies)
+                if (rb->getActivationState() == ACTIVE_TAG && rb->getDeactivationTime() > 0 &&
+                    rb->getDeactivationTime() >= m_sleepDelay)
+                    rb->setActivationState(WANTS_DEACTIVATION);
+        }
     }
 
 private:
+    /// Fresh Bullet bodies and joints set up as the engine set up its figures' (the collision
+    /// shapes, which Bullet never changes, are shared with the engine's world).
+    void CopyFigures(const EngineLevel& engine) {
+        m_world.getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
+        std::vector<std::pair<const btRigidBody*, btRigidBody*>> copies;
+        for (Rigidbody* body : engine.bodies()) {
+            const btRigidBody* from = NativeBodyOf(*body);
+            if (!from) throw std::runtime_error("a figure body was not built");
+            const btScalar mass = from->getInvMass() > 0 ? 1 / from->getInvMass() : 0;
+            const btVector3 inv = from->getInvInertiaDiagLocal();
+            const btVector3 inertia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0,
+                                    inv.z() > 0 ? 1 / inv.z() : 0);
+            btRigidBody::btRigidBodyConstructionInfo info(
+                mass, nullptr, const_cast<btCollisionShape*>(from->getCollisionShape()), inertia);
+            info.m_startWorldTransform = from->getWorldTransform();
+            auto* rb = new btRigidBody(info);
+            rb->setFlags(from->getFlags());
+            rb->setCollisionFlags(from->getCollisionFlags());
+            rb->setDamping(from->getLinearDamping(), from->getAngularDamping());
+            rb->setFriction(from->getFriction());
+            rb->setRestitution(from->getRestitution());
+            rb->setRollingFriction(from->getRollingFriction());
+            rb->setSpinningFriction(from->getSpinningFriction());
+            rb->setSleepingThresholds(from->getLinearSleepingThreshold(),
+                                      from->getAngularSleepingThreshold());
+            rb->setCcdMotionThreshold(from->getCcdMotionThreshold());
+            rb->setCcdSweptSphereRadius(from->getCcdSweptSphereRadius());
+            rb->setLinearFactor(from->getLinearFactor());
+            rb->setAngularFactor(from->getAngularFactor());
+            const btBroadphaseProxy* proxy = from->getBroadphaseHandle();
+            m_world.addRigidBody(rb, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+            rb->setGravity(from->getGravity());
+            m_owned.emplace_back(rb);
+            m_bodies.push_back(rb);
+            copies.emplace_back(from, rb);
+            m_sleepDelay = std::clamp(body->sleepDelay(), 0.0f, static_cast<float>(gDeactivationTime));
+        }
+        auto copyOf = [&](const btRigidBody& from) -> btRigidBody& {
+            for (auto& [original, copy] : copies)
+                if (original == &from) return *copy;
+            return btTypedConstraint::getFixedBody();
+        };
+        std::vector<const btTypedConstraint*> done;
+        for (auto& [from, copy] : copies) {
+            for (int i = 0; i < from->getNumConstraintRefs(); ++i) {
+                const btTypedConstraint* c = const_cast<btRigidBody*>(from)->getConstraintRef(i);
+                if (std::find(done.begin(), done.end(), c) != done.end()) continue;
+                done.push_back(c);
+                btRigidBody& a = copyOf(c->getRigidBodyA());
+                btRigidBody& b = copyOf(c->getRigidBodyB());
+                btTypedConstraint* made = nullptr;
+                if (c->getConstraintType() == CONETWIST_CONSTRAINT_TYPE) {
+                    auto* ct = static_cast<const btConeTwistConstraint*>(c);
+                    auto* n = new btConeTwistConstraint(a, b, ct->getAFrame(), ct->getBFrame());
+                    n->setLimit(ct->getSwingSpan1(), ct->getSwingSpan2(), ct->getTwistSpan(),
+                                ct->getLimitSoftness(), ct->getBiasFactor(), ct->getRelaxationFactor());
+                    made = n;
+                } else if (c->getConstraintType() == HINGE_CONSTRAINT_TYPE) {
+                    auto* h = const_cast<btHingeConstraint*>(static_cast<const btHingeConstraint*>(c));
+                    auto* n = new btHingeConstraint(a, b, h->getFrameOffsetA(), h->getFrameOffsetB());
+                    if (h->hasLimit())
+                        n->setLimit(h->getLowerLimit(), h->getUpperLimit(), h->getLimitSoftness(),
+                                    h->getLimitBiasFactor(), h->getLimitRelaxationFactor());
+                    made = n;
+                } else {
+                    throw std::runtime_error("a figure joint of a kind the copy does not know");
+                }
+                made->setOverrideNumSolverIterations(c->getOverrideNumSolverIterations());
+                // Jointed bones do not collide, as in the engine.
+                m_world.addConstraint(made, true);
+                m_constraints.emplace_back(made);
+            }
+        }
+    }
+
     btRigidBody* AddBody(float mass, btCollisionShape* shape, const btVector3& at, bool kinematic) {
         m_shapes.emplace_back(shape);
         btVector3 inertia(0, 0, 0);
@@ -342,6 +480,7 @@ private:
     std::vector<std::unique_ptr<btCollisionObject>> m_statics;
     std::vector<std::unique_ptr<btTypedConstraint>> m_constraints;
     std::vector<btRigidBody*> m_platforms, m_bodies;
+    float m_sleepDelay = -1;  // the figures' sleep delay; < 0: Bullet's own
     int m_step = 0;
 };
 
@@ -392,6 +531,29 @@ void BM_EngineOverRaw(benchmark::State& state) {
         rawTime > 0 ? static_cast<double>(engineTime) / static_cast<double>(rawTime) : 0.0;
 }
 BENCHMARK(BM_EngineOverRaw);
+
+void BM_FigureEngineOverRaw(benchmark::State& state) {
+    EngineLevel engine(true);
+    RawLevel raw(&engine);
+    for (int i = 0; i < 10; ++i) {
+        engine.Step();
+        raw.Step();
+    }
+    int64_t engineTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        int64_t t0 = ThreadCpuNanoseconds();
+        engine.Step();
+        int64_t t1 = ThreadCpuNanoseconds();
+        raw.Step();
+        int64_t t2 = ThreadCpuNanoseconds();
+        engineTime += t1 - t0;
+        rawTime += t2 - t1;
+    }
+    state.counters["engine_over_raw"] =
+        rawTime > 0 ? static_cast<double>(engineTime) / static_cast<double>(rawTime) : 0.0;
+    state.counters["solver_iterations"] = PhysicsSettings::solverIterations();
+}
+BENCHMARK(BM_FigureEngineOverRaw);
 
 }  // namespace
 

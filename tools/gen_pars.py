@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
 """Writes every level's par of jumps into the content, from the recorded solutions.
 
-    python3 tools/gen_pars.py            write content/templates/level/Pars.json
-    python3 tools/gen_pars.py --check    only compare; exit 1 and name the levels that differ
+    python3 tools/gen_pars.py [--game build/debug/vostrelanix]   write content/templates/level/Pars.json
+    python3 tools/gen_pars.py --check                              only compare; exit 1 naming the levels
 
-The par of level N is the number of swipes in content/solutions/levelN.jsonl: what the recorded
-solution needs. The levels are those of content/scenes/index.json (scene 0 is the boot scene). A
-level without a solution gets 0, which the game reads as "no par" (and this tool warns).
+The par of level N is the number of jumps that its recorded solution (content/solutions/levelN.jsonl)
+takes: the tool plays the solution through the headless game and reads the jumps from the trace's
+"level_completed" event. (A swipe while the figure is in the air is no jump, so swipes are not
+counted.) The levels are those of content/scenes/index.json (scene 0 is the boot scene). A level
+without a solution gets 0, which the game reads as "no par" (and this tool warns).
 
-Run it after recording solutions again; the game's tests fail while a par and its solution
-disagree (ParsTest). Only the standard library is used.
+Run it after recording solutions again; the solutions test fails while a par and the jumps of its
+solution disagree. Only the standard library is used.
 """
 
 import argparse
 import json
 import os
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -27,33 +31,34 @@ def level_count(content):
         return len(json.load(f)["scenes"]) - 1
 
 
-def solution_swipes(content, level):
-    """Swipe lines of the level's solution, or None when it has none."""
+def solution_jumps(game, content, level):
+    """Jumps of the level's solution when played, or None when it has none."""
     path = os.path.join(content, "solutions", "level%d.jsonl" % level)
     if not os.path.exists(path):
         return None
-    swipes = 0
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            line = line.strip()
-            if not line:
-                continue
-            try:
-                if json.loads(line).get("do") == "swipe":
-                    swipes += 1
-            except json.JSONDecodeError as error:
-                sys.exit("%s:%d: not a JSON line (%s)" % (path, number, error))
-    return swipes
+    with tempfile.TemporaryDirectory() as data:
+        trace = os.path.join(data, "trace.jsonl")
+        run = subprocess.run([game, "--headless", "--quiet", "--content", content, "--data-dir", data,
+                              "--level", str(level), "--script", path, "--trace", trace],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.exit("level %d: the solution's run failed: %s" % (level, (run.stderr or run.stdout)[-600:]))
+        with open(trace) as f:
+            for line in f:
+                happening = json.loads(line)
+                if happening.get("kind") == "event" and happening.get("name") == "level_completed":
+                    return dict(happening["params"])["jumps"]
+    sys.exit("level %d: the recorded solution does not complete the level" % level)
 
 
-def pars(content):
+def pars(game, content):
     out = []
     for level in range(1, level_count(content) + 1):
-        swipes = solution_swipes(content, level)
-        if swipes is None:
+        jumps = solution_jumps(game, content, level)
+        if jumps is None:
             print("warning: level %d has no recorded solution; no par" % level, file=sys.stderr)
-            swipes = 0
-        out.append(swipes)
+            jumps = 0
+        out.append(jumps)
     return out
 
 
@@ -65,8 +70,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="compare only; exit 1 on a difference")
     parser.add_argument("--content", default=CONTENT, help="the content folder")
+    parser.add_argument("--game", default=os.path.join(ROOT, "build", "debug", "vostrelanix"),
+                        help="the game to play the solutions with")
     args = parser.parse_args()
-    values = pars(args.content)
+    if not os.path.exists(args.game):
+        sys.exit("no game at %s; build it first (cmake --preset debug && cmake --build --preset debug)" % args.game)
+    values = pars(args.game, args.content)
     target = os.path.join(args.content, "templates", "level", "Pars.json")
     if args.check:
         try:

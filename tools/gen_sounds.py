@@ -7,8 +7,8 @@ Writes jump.wav (a rising blip), fall.wav (a soft thud), congratulation.wav (a m
 jingle), coin.wav (a bright two-note ding), click.wav (a short tick for buttons), purchase.wav (a
 sparkling rising run), denied.wav (a soft low "uh-uh" for a swipe in the air or a skin too dear),
 music.wav (a quiet 16-second loop that ends where it starts), star.wav (a sparkle for each star
-of the level-complete card), gift.wav (a rattle and a rising run for the daily gift) and rival.wav
-(a short fanfare for a rival beaten to the finish). Only the standard library is
+of the level-complete card), gift.wav (a rattle and a rising run for the daily gift) and
+rival_beaten.wav (a short fanfare for a rival beaten to the finish). Only the standard library is
 used and the noise is seeded, so the same files come out every time.
 """
 
@@ -211,7 +211,7 @@ def gift():
     return rattle + run
 
 
-def rival():
+def rival_beaten():
     """A rival beaten: a short fanfare, G5 G5 C6 with the last note held over a low C."""
     length = 0.9
     out = [0.0] * int(length * RATE)
@@ -236,7 +236,7 @@ def main():
     # The music is kept low: it sits under everything else.
     sounds = (("jump", jump, 0.55), ("fall", fall, 0.9), ("congratulation", congratulation, 0.8), ("coin", coin, 0.7),
               ("click", click, 0.45), ("purchase", purchase, 0.7), ("denied", denied, 0.5), ("music", music, 0.3),
-              ("star", star, 0.6), ("gift", gift, 0.7), ("rival", rival, 0.7))
+              ("star", star, 0.6), ("gift", gift, 0.7), ("rival_beaten", rival_beaten, 0.7))
     for name, make, level in sounds:
         path = os.path.join(folder, name + ".wav")
         write_wav(path, make(), level)

@@ -54,6 +54,7 @@ int RunGame(const LaunchOptions& options) {
     config.maxSeconds = options.maxSeconds;
     config.scriptFile = options.scriptFile;
     config.traceFile = options.traceFile;
+    config.snapshotSeconds = options.snapshotSeconds;
     int code = 0;
     {
         // The window outlives the app: the renderer's GL objects go with the app's modules.
@@ -65,8 +66,12 @@ int RunGame(const LaunchOptions& options) {
             return 1;
         }
         const AppSettings* settings = Services::Get<AppSettings>();
-        const int width = settings ? settings->GetInt("/window/width", 540) : 540;
-        const int height = settings ? settings->GetInt("/window/height", 960) : 960;
+        const int width = options.screen ? options.screen->first
+                          : settings     ? settings->GetInt("/window/width", 540)
+                                         : 540;
+        const int height = options.screen ? options.screen->second
+                           : settings     ? settings->GetInt("/window/height", 960)
+                                          : 960;
         if (options.headless) {
             Screen::SetSize(width, height);
             app.AddModule(std::make_unique<RenderModule>());

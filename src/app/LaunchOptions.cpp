@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <system_error>
+#include <utility>
 
 namespace vx {
 
@@ -13,6 +15,42 @@ std::filesystem::path DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "vostrelanix";
     return std::filesystem::current_path() / "vostrelanix-data";
+}
+
+namespace {
+
+// Why `path`, named on the command line to be read whole, cannot be: "" when it can.
+std::string InputFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "there is no such file";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a regular file (a device, a pipe or a socket)";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    if (size > c_maxInputFileBytes)
+        return "it is " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(c_maxInputFileBytes) + " a file given here may have";
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    auto number = [](const std::string& digits) -> int {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        const int value = std::stoi(digits);
+        return value <= 16384 ? value : 0;
+    };
+    const int width = number(text.substr(0, x));
+    const int height = number(text.substr(x + 1));
+    if (width < 1 || height < 1) return std::nullopt;
+    return std::make_pair(width, height);
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exitCode) {
@@ -41,6 +79,17 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
                    "Vary each headless frame time at random by up to this fraction of it (0.3: ±30 %), "
                    "seeded by --seed")
         ->check(CLI::Range(0.0, 0.9));
+    std::string screen;
+    cli.add_option("--screen", screen,
+                   "The view's size in pixels, WIDTHxHEIGHT (headless: default 540x960; "
+                   "with the window: the window's size)")
+        ->check([](const std::string& text) {
+            return ParseScreenSize(text) ? std::string()
+                                         : "expected WIDTHxHEIGHT, each 1 to 16384 pixels, such as 1080x1920";
+        });
+    cli.add_option("--snapshot-every", o.snapshotSeconds,
+                   "Seconds of game time between trace snapshots (default 0.5)")
+        ->check(CLI::Range(0.01, 60.0));
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_flag("--quiet", o.quiet, "Print only warnings and errors");
     std::string screenshot;
@@ -55,6 +104,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
         *exitCode = cli.exit(e);
         return std::nullopt;
     }
+    // Settings, remote values and scripts are read whole at start: each must be a file, and of a
+    // sane size (a folder, a device or an endless stream would abort or hang the start).
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--settings", settings},
+                                       {"--remote-file", remote},
+                                       {"--script", script}}) {
+        if (path.empty()) continue;
+        if (const std::string problem = InputFileProblem(path); !problem.empty()) {
+            std::cerr << "error: " << option << " '" << path << "': " << problem << "\n";
+            *exitCode = 1;
+            return std::nullopt;
+        }
+    }
     o.contentDir =
         content.empty() ? std::filesystem::path(VX_DEFAULT_CONTENT) : std::filesystem::path(content);
     o.dataDir = data.empty() ? DefaultDataDir() : std::filesystem::path(data);
@@ -65,6 +126,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     o.traceFile = trace;
     o.screenshotFile = screenshot;
     if (!clock.empty()) o.clock = clock;
+    if (!screen.empty()) o.screen = ParseScreenSize(screen);
     if (*levelOpt) o.level = level;
     *exitCode = 0;
     return o;

@@ -342,6 +342,8 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
                 Debug::Log("Screenshot written to " + options.screenshotFile.string());
             else
                 Debug::LogError("The screenshot was not written: " + why);
+            // The picture was what this run was for, unless a script or a time limit goes on.
+            if (!scripted && options.maxSeconds <= 0) app.Quit();
         }
         window.Swap();
         if (!presented) {

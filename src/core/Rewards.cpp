@@ -6,6 +6,7 @@
 #include "core/Interaction.h"
 #include "core/SaveData.h"
 #include "core/StoreCommit.h"
+#include "engine/Log.h"
 
 namespace vx {
 
@@ -21,6 +22,15 @@ constexpr const char* c_giftDayKey = "gift_day";
 constexpr const char* c_giftStreakKey = "gift_streak";
 
 }  // namespace
+
+std::string RewardLine(const Rewards::LevelClaim& claim, int multiplier) {
+    return "Level reward: level " + std::to_string(claim.level) + ", " + std::to_string(claim.jumps) +
+           " jumps, par " + std::to_string(claim.par) + ", " + std::to_string(claim.stars) + " stars, " +
+           std::to_string(claim.coins) + " picked up + " + std::to_string(claim.levelBonus) + " level + " +
+           std::to_string(claim.starBonus) + " stars + " + std::to_string(claim.bestBonus) + " best + " +
+           std::to_string(claim.extraBonus) + " other = " + std::to_string(claim.Total()) + " x" +
+           std::to_string(multiplier) + " = " + std::to_string(claim.Total() * multiplier) + " coins";
+}
 
 int TwoStarJumps(int par) {
     return par + std::max(2, (par + 1) / 2);
@@ -59,17 +69,21 @@ Rewards::LevelClaim Rewards::Reckon(int level, int coins, int jumps, int par, in
     claim.newStars = std::max(0, claim.stars - best);
     claim.starBonus = claim.newStars * c_coinsPerNewStar;
     claim.extraBonus = std::max(0, extraBonus);
-    claim.newBest = best == 0 || claim.stars > best || (claim.stars == best && claim.jumps < bestJumps);
+    const bool fewerJumps = best > 0 && claim.stars == best && claim.jumps < bestJumps;
+    claim.bestBonus = fewerJumps ? c_coinsForFewerJumps : 0;
+    claim.newBest = best == 0 || claim.stars > best || fewerJumps;
     return claim;
 }
 
 bool Rewards::Bank(const LevelClaim& claim, int multiplier) {
     StoreCommit bank;
-    SaveData::AddCoins(claim.Total() * std::max(1, multiplier));
+    const int times = std::max(1, multiplier);
+    SaveData::AddCoins(claim.Total() * times);
     if (claim.stars > BestStars(claim.level)) SaveData::SetParam(StarsKey(claim.level), claim.stars);
     const int bestJumps = BestJumps(claim.level);
     if (claim.jumps > 0 && (bestJumps == 0 || claim.jumps < bestJumps))
         SaveData::SetParam(JumpsKey(claim.level), claim.jumps);
+    bank.Then([claim, times] { Debug::Log(RewardLine(claim, times)); });
     return bank.Commit();
 }
 
@@ -101,6 +115,10 @@ bool DailyGift::Claim(int today) {
     SaveData::AddCoins(offer.coins);
     SaveData::SetParam(c_giftDayKey, today);
     SaveData::SetParam(c_giftStreakKey, offer.streakDay);
+    gift.Then([offer, today] {
+        Debug::Log("Daily gift: day " + std::to_string(today) + ", streak " +
+                   std::to_string(offer.streakDay) + ", " + std::to_string(offer.coins) + " coins");
+    });
     return gift.Commit();
 }
 

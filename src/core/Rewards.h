@@ -19,6 +19,7 @@
 // a day number at or before the last one claimed. Main thread only.
 
 #include <array>
+#include <string>
 
 namespace vx {
 
@@ -36,6 +37,9 @@ public:
     static constexpr int c_levelBonus = 10;
     /// Coins for each star above the level's best so far.
     static constexpr int c_coinsPerNewStar = 5;
+    /// Coins for as many stars as the best in fewer jumps than ever (the jumps only go down, so
+    /// this cannot be earned over and over).
+    static constexpr int c_coinsForFewerJumps = 3;
 
     /// Best stars of `level` (0 when never completed).
     static int BestStars(int level);
@@ -54,9 +58,10 @@ public:
         int stars = 0;         // earned by this run
         int newStars = 0;      // above the best so far
         int starBonus = 0;     // newStars * c_coinsPerNewStar
+        int bestBonus = 0;     // c_coinsForFewerJumps when the best stars come in fewer jumps
         int extraBonus = 0;    // other bonuses of the run (a rival beaten)
         bool newBest = false;  // more stars, or as many in fewer jumps, than ever before
-        int Total() const { return coins + levelBonus + starBonus + extraBonus; }
+        int Total() const { return coins + levelBonus + starBonus + bestBonus + extraBonus; }
     };
     /// The claim of a run of `level` completed in `jumps` with `coins` picked up.
     static LevelClaim Reckon(int level, int coins, int jumps, int par, int extraBonus = 0);
@@ -65,6 +70,11 @@ public:
     /// stored) when the commit failed.
     static bool Bank(const LevelClaim& claim, int multiplier);
 };
+
+/// The debug log's line of a banked level reward:
+/// "Level reward: level 2, 3 jumps, par 3, 3 stars, 3 picked up + 10 level + 15 stars + 0 other = 28 x1 = 28
+/// coins".
+std::string RewardLine(const Rewards::LevelClaim& claim, int multiplier);
 
 class DailyGift {
 public:

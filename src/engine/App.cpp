@@ -137,6 +137,7 @@ bool App::Start() {
         Fail(error);
         return false;
     }
+    m_trace.SetSnapshotSeconds(m_config.snapshotSeconds);
     if (m_trace.IsOpen()) {
         m_logListener = LogCapture::AddListener([this](const std::string& text, int) {
             m_trace.Write("log", OrderedJson{{"text", text}});

@@ -107,7 +107,8 @@ public:
 
     // Delayed calls, in game seconds. `name` lets CancelInvoke/IsInvoking pick them out.
     void Invoke(std::string name, std::function<void()> call, float delaySeconds);
-    void InvokeRepeating(std::string name, std::function<void()> call, float firstSeconds, float everySeconds);
+    void InvokeRepeating(std::string name, std::function<void()> call, float firstSeconds,
+                         float everySeconds);
     void CancelInvoke();
     void CancelInvoke(std::string_view name);
     bool IsInvoking(std::string_view name) const;
@@ -143,6 +144,13 @@ private:
     const std::string* m_typeName = nullptr;
     mutable uint32_t m_classId = 0;  // ComponentTypes number of the concrete class, 0: not yet
     uint16_t m_lacksHooks = 0;       // Hook bits
+    // The world's bookkeeping: where this component sits in the world's lists, so that it leaves
+    // them in constant time when it goes.
+    static constexpr uint32_t c_noSlot = ~0u;
+    bool m_listed = false;                                     // in the world's lists
+    uint32_t m_worldSlot = c_noSlot;                           // in the list of every component
+    uint32_t m_hookSlots[3] = {c_noSlot, c_noSlot, c_noSlot};  // in the per-frame hook lists
+    uint64_t m_typeLists = 0;  // bit n: in the type list of type slot n (n < 63); bit 63: a later one
 };
 
 }  // namespace vx

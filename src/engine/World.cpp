@@ -1,8 +1,8 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
-#include <unordered_set>
 
 #include "engine/Log.h"
 #include "engine/Registry.h"
@@ -72,8 +72,80 @@ std::unique_ptr<GameObject> World::ReleaseRoot(GameObject& object) {
 
 void World::RegisterComponent(Component& c) {
     if (!c.m_typeName) c.m_typeName = Registry::NameOf(typeid(c));
+    c.m_listed = true;
+    c.m_worldSlot = static_cast<uint32_t>(m_components.size());
     m_components.push_back(&c);
-    ComponentsChanged();
+    for (int slot = 0; slot < c_hookSlots; ++slot) {
+        c.m_hookSlots[slot] = static_cast<uint32_t>(m_hookLists[slot].entries.size());
+        m_hookLists[slot].entries.push_back(&c);
+    }
+    for (size_t slot = 0; slot < m_byType.size(); ++slot) {
+        TypeList& list = m_byType[slot];
+        if (!list.cast) continue;
+        if (void* typed = list.cast(&c)) {
+            list.entries.push_back({&c, typed});
+            c.m_typeLists |= uint64_t{1} << std::min<size_t>(slot, 63);
+        }
+    }
+}
+
+void World::Unlist(Component& c) {
+    if (!c.m_listed) return;
+    c.m_listed = false;
+    if (c.m_worldSlot < m_components.size() && m_components[c.m_worldSlot] == &c) {
+        m_components[c.m_worldSlot] = nullptr;
+        ++m_componentHoles;
+    }
+    c.m_worldSlot = Component::c_noSlot;
+    for (int slot = 0; slot < c_hookSlots; ++slot)
+        LeaveHookList(c, slot);
+    if (m_bulkUnlist) {
+        // A whole scene is going: its type lists are swept once at the end.
+        m_dirtyTypeLists |= c.m_typeLists;
+        c.m_typeLists = 0;
+        return;
+    }
+    for (uint64_t bits = c.m_typeLists; bits != 0; bits &= bits - 1) {
+        const size_t bit = static_cast<size_t>(std::countr_zero(bits));
+        // Bit 63 stands for every slot from 63 on.
+        const size_t last = bit == 63 ? m_byType.size() : bit + 1;
+        for (size_t slot = bit; slot < last; ++slot) {
+            auto& entries = m_byType[slot].entries;
+            auto it = std::find_if(entries.begin(), entries.end(),
+                                   [&](const TypedComponent& tc) { return tc.component == &c; });
+            if (it != entries.end()) entries.erase(it);
+        }
+    }
+    c.m_typeLists = 0;
+}
+
+void World::SweepTypeLists() {
+    for (uint64_t bits = m_dirtyTypeLists; bits != 0; bits &= bits - 1) {
+        const size_t bit = static_cast<size_t>(std::countr_zero(bits));
+        const size_t last = bit == 63 ? m_byType.size() : bit + 1;
+        for (size_t slot = bit; slot < last && slot < m_byType.size(); ++slot)
+            std::erase_if(m_byType[slot].entries,
+                          [](const TypedComponent& tc) { return !tc.component->m_listed; });
+    }
+    m_dirtyTypeLists = 0;
+}
+
+void World::LeaveHookList(Component& c, int slot) {
+    HookList& list = m_hookLists[slot];
+    const uint32_t at = c.m_hookSlots[slot];
+    c.m_hookSlots[slot] = Component::c_noSlot;
+    if (at >= list.entries.size() || list.entries[at] != &c) return;
+    list.entries[at] = nullptr;
+    ++list.holes;
+}
+
+void World::CompactHookList(int slot) {
+    HookList& list = m_hookLists[slot];
+    if (list.walking > 0 || list.holes * 2 <= list.entries.size()) return;
+    std::erase(list.entries, nullptr);
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        list.entries[i]->m_hookSlots[slot] = static_cast<uint32_t>(i);
+    list.holes = 0;
 }
 
 void World::EnableComponent(Component& c) {
@@ -156,38 +228,37 @@ void World::DestroyComponentNow(Component& c) {
         l->OnComponentDestroyed(c);
 }
 
-void World::DestroyNow(GameObject* object) {
-    if (!object) return;
-    std::vector<Transform*> subtree = object->transform().DepthFirst();
-    std::unordered_set<const Component*> going;
+void World::DestroySubtree(GameObject& object) {
+    std::vector<Transform*> subtree = object.transform().DepthFirst();
     for (Transform* t : subtree) {
         GameObject& go = t->gameObject();
         go.m_destroyed = true;
+        // Index loop: a hook may add components to the same object.
         for (size_t i = 0; i < go.m_components.size(); ++i) {
             Component& c = *go.m_components[i];
-            if (!going.insert(&c).second) continue;
+            if (!c.m_listed) continue;
             DestroyComponentNow(c);
+            Unlist(c);
         }
     }
     // Hooks above may have added components; they go too, without hooks of their own.
     for (Transform* t : subtree)
         for (auto& c : t->gameObject().m_components)
-            going.insert(c.get());
-    for (Component*& c : m_components)
-        if (c && going.count(c)) c = nullptr;
-    ForgetInHookLists([&](const Component* c) { return going.count(c) > 0; });
-    ComponentsChanged();
-    CompactComponents();
-    std::erase_if(m_pendingStart, [](const Ref<Component>& r) { return !r || r->m_destroyed; });
+            Unlist(*c);
+}
 
-    if (GameObject* parent = object->m_parent) {
-        auto& siblings = parent->m_children;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == object; });
-        if (it != siblings.end()) siblings.erase(it);
-    } else {
-        auto it = std::find_if(m_roots.begin(), m_roots.end(), [&](auto& r) { return r.get() == object; });
-        if (it != m_roots.end()) m_roots.erase(it);
-    }
+void World::Detach(GameObject& object) {
+    auto& owners = object.m_parent ? object.m_parent->m_children : m_roots;
+    // The newest objects are the likeliest to go (effects, labels): look from the back.
+    auto it = std::find_if(owners.rbegin(), owners.rend(), [&](auto& c) { return c.get() == &object; });
+    if (it != owners.rend()) owners.erase(std::next(it).base());
+}
+
+void World::DestroyNow(GameObject* object) {
+    if (!object) return;
+    DestroySubtree(*object);
+    Detach(*object);
+    CompactComponents();
 }
 
 void World::FlushDestroyed() {
@@ -205,17 +276,15 @@ void World::FlushDestroyed() {
         m_pendingComponentDestroy.clear();
         for (auto& ref : components) {
             Component* c = ref.Get();
-            if (!c) continue;
+            if (!c || !c->m_listed) continue;
             DestroyComponentNow(*c);
+            Unlist(*c);
             GameObject& go = c->gameObject();
-            std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
-            ForgetInHookLists([c](const Component* other) { return other == c; });
-            ComponentsChanged();
-            CompactComponents();
             auto it = std::find_if(go.m_components.begin(), go.m_components.end(),
                                    [&](auto& p) { return p.get() == c; });
             if (it != go.m_components.end()) go.m_components.erase(it);
         }
+        CompactComponents();
         auto objects = std::move(m_pendingDestroy);
         m_pendingDestroy.clear();
         for (auto& ref : objects)
@@ -226,22 +295,41 @@ void World::FlushDestroyed() {
 }
 
 void World::UnloadScene() {
-    std::vector<GameObject*> going;
+    // Every root's hooks first, then the roots go in one pass over the list: an unload costs
+    // time in proportion to what the scene holds.
+    std::vector<Ref<GameObject>> going;
     for (auto& r : m_roots)
-        if (!r->m_persistent) going.push_back(r.get());
-    for (GameObject* go : going)
-        DestroyNow(go);
+        if (!r->m_persistent) going.emplace_back(r.get());
+    m_bulkUnlist = true;
+    for (Ref<GameObject>& go : going)
+        if (go) DestroySubtree(*go);
+    m_bulkUnlist = false;
+    SweepTypeLists();
+    std::erase_if(m_roots, [](const std::unique_ptr<GameObject>& r) {
+        if (r->m_persistent || !r->m_destroyed) return false;
+        // Marked for the end of the frame but not yet gone: its hooks run in the flush below.
+        for (Transform* t : r->transform().DepthFirst())
+            for (auto& c : t->gameObject().m_components)
+                if (c->m_listed) return false;
+        return true;
+    });
+    CompactComponents();
     FlushDestroyed();
 }
 
 void World::Clear() {
     if (m_clearing) return;
     m_clearing = true;
-    std::vector<GameObject*> going;
+    std::vector<Ref<GameObject>> going;
     for (auto& r : m_roots)
-        going.push_back(r.get());
-    for (GameObject* go : going)
-        DestroyNow(go);
+        going.emplace_back(r.get());
+    m_bulkUnlist = true;
+    for (Ref<GameObject>& go : going)
+        if (go) DestroySubtree(*go);
+    m_bulkUnlist = false;
+    m_dirtyTypeLists = 0;
+    m_byType.clear();
+    m_roots.clear();
     m_routines.clear();
     m_invocations.clear();
     m_pendingStart.clear();
@@ -250,7 +338,12 @@ void World::Clear() {
     m_timedDestroy.clear();
     m_roots.clear();
     m_components.clear();
-    ComponentsChanged();
+    m_componentHoles = 0;
+    for (HookList& list : m_hookLists) {
+        list.entries.clear();
+        list.holes = 0;
+    }
+    m_byType.clear();
     m_clearing = false;
 }
 
@@ -282,7 +375,13 @@ std::vector<Component*> World::AllComponents() const {
 }
 
 void World::CompactComponents() {
-    if (m_walking == 0 && std::erase(m_components, nullptr) > 0) ComponentsChanged();
+    for (int slot = 0; slot < c_hookSlots; ++slot)
+        CompactHookList(slot);
+    if (m_walking > 0 || m_componentHoles * 2 <= m_components.size()) return;
+    std::erase(m_components, nullptr);
+    for (size_t i = 0; i < m_components.size(); ++i)
+        m_components[i]->m_worldSlot = static_cast<uint32_t>(i);
+    m_componentHoles = 0;
 }
 
 size_t World::NextTypeSlot() {
@@ -293,11 +392,14 @@ size_t World::NextTypeSlot() {
 const std::vector<World::TypedComponent>& World::ComponentsOfType(size_t slot, TypeCast cast) const {
     if (slot >= m_byType.size()) m_byType.resize(slot + 1);
     TypeList& list = m_byType[slot];
-    if (list.generation != m_componentsGeneration) {
-        list.entries.clear();
+    if (!list.cast) {
+        list.cast = cast;
+        const uint64_t bit = uint64_t{1} << std::min<size_t>(slot, 63);
         for (Component* c : m_components)
-            if (void* typed = c ? cast(c) : nullptr) list.entries.push_back({c, typed});
-        list.generation = m_componentsGeneration;
+            if (void* typed = c ? cast(c) : nullptr) {
+                list.entries.push_back({c, typed});
+                c->m_typeLists |= bit;
+            }
     }
     return list.entries;
 }
@@ -333,18 +435,6 @@ void World::ForEachActive(const std::function<void(Component&)>& fn) {
 
 void World::RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)()) {
     HookList& list = m_hookLists[slot];
-    if (list.generation != m_componentsGeneration || list.stale) {
-        if (list.walking > 0) {
-            // Called again from inside its own walk, with the list out of date: the plain walk.
-            ForEachActive([fn](Component& c) { (c.*fn)(); });
-            return;
-        }
-        list.entries.clear();
-        for (Component* c : m_components)
-            if (c && c->MayHave(hook)) list.entries.push_back(c);
-        list.generation = m_componentsGeneration;
-        list.stale = false;
-    }
     // Components added during the walk are not in the list yet; as in ForEachActive they wait
     // for the next call. Destroyed ones leave a null slot behind.
     const size_t n = list.entries.size();
@@ -357,7 +447,7 @@ void World::RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)()
             continue;
         Guarded(*c, "update", [&] { (c->*fn)(); });
         // (The slot is null if the call destroyed the component.)
-        if (list.entries[i] && !list.entries[i]->MayHave(hook)) list.stale = true;
+        if (list.entries[i] && !list.entries[i]->MayHave(hook)) LeaveHookList(*list.entries[i], slot);
     }
     --list.walking;
     --m_walking;

@@ -131,16 +131,17 @@ private:
 
     // Components of one type, in creation order, for the type queries above. The renderer and
     // the modules ask for the same few types every frame; a component's type never changes, so
-    // each list is worked out once and kept until a component comes or goes.
+    // each list is worked out once, when first asked for, and then kept up to date as components
+    // come and go.
     struct TypedComponent {
         Component* component;
         void* typed;  // the same component as the queried type
     };
+    using TypeCast = void* (*)(Component*);
     struct TypeList {
-        uint64_t generation = 0;
+        TypeCast cast = nullptr;  // null: not worked out yet
         std::vector<TypedComponent> entries;
     };
-    using TypeCast = void* (*)(Component*);
     static size_t NextTypeSlot();
     template <class T>
     static size_t TypeSlot() {
@@ -152,28 +153,31 @@ private:
         return ComponentsOfType(TypeSlot<T>(), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
     }
     const std::vector<TypedComponent>& ComponentsOfType(size_t slot, TypeCast cast) const;
-    /// The component list changed: every type list is worked out again when next asked for.
-    void ComponentsChanged() { ++m_componentsGeneration; }
 
-    // The components that may have one of the per-frame hooks, in creation order: those whose
-    // hook turned out to be the base class's empty one are left out. Worked out again when a
-    // component comes or goes or one more turns out to lack the hook.
+    // The components that may have one of the per-frame hooks, in creation order: a component
+    // whose hook turned out to be the base class's empty one leaves its list. A component that
+    // leaves a list leaves a null slot behind (so that a walk in progress neither skips nor
+    // repeats anyone); the slots are closed up once they are half the list.
     struct HookList {
-        uint64_t generation = 0;
-        bool stale = true;
         int walking = 0;
+        size_t holes = 0;
         std::vector<Component*> entries;
     };
     enum HookSlot { c_slotFixedUpdate, c_slotUpdate, c_slotLateUpdate, c_hookSlots };
     void RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)());
-    /// Components about to be deleted leave the hook lists (a walk in progress skips the slot).
-    template <class Going>
-    void ForgetInHookLists(Going&& going) {
-        for (HookList& list : m_hookLists)
-            for (Component*& c : list.entries)
-                if (c && going(c)) c = nullptr;
-    }
+    void LeaveHookList(Component& c, int slot);
+    void CompactHookList(int slot);
 
+    /// Runs the destroy hooks of everything below `object` and takes its components out of the
+    /// world's lists; the objects stay where they are until they are detached.
+    void DestroySubtree(GameObject& object);
+    /// Takes the component out of every list of the world (in time independent of their size,
+    /// but for the type lists it is in).
+    void Unlist(Component& c);
+    /// Drops the components that left the world from the type lists marked while m_bulkUnlist.
+    void SweepTypeLists();
+    /// Deletes the object, destroyed by DestroySubtree, from its parent's children or the roots.
+    void Detach(GameObject& object);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component& c);
     void CallDisable(Component& c);
@@ -191,11 +195,14 @@ private:
     };
 
     std::vector<std::unique_ptr<GameObject>> m_roots;
-    // Creation order. A component destroyed while a phase walks the list leaves a null slot
-    // behind, so that the walk neither skips nor repeats anyone; slots are compacted after it.
+    // Creation order. A component that goes leaves a null slot behind, so that a walk in
+    // progress neither skips nor repeats anyone; slots are closed up, outside walks, once they
+    // are half the list (each component's slot number is kept in it).
     std::vector<Component*> m_components;
+    size_t m_componentHoles = 0;
+    bool m_bulkUnlist = false;
+    uint64_t m_dirtyTypeLists = 0;
     int m_walking = 0;
-    uint64_t m_componentsGeneration = 1;
     mutable std::vector<TypeList> m_byType;  // by TypeSlot
     HookList m_hookLists[c_hookSlots];
     std::vector<Ref<Component>> m_pendingStart;

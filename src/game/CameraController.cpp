@@ -28,6 +28,7 @@ const bool s_registered = Registry::Type<CameraController>("CameraController")
                               .Field("m_cameraOffset", &CameraController::m_cameraOffset)
                               .Field("m_cameraOffsetOnFinish", &CameraController::m_cameraOffsetOnFinish)
                               .Field("m_camRoration", &CameraController::m_camRoration)
+                              .Field("m_lookAheadAtStart", &CameraController::m_lookAheadAtStart)
                               .Field("m_introFlyOver", &CameraController::m_introFlyOver)
                               .Field("m_introHoldSeconds", &CameraController::m_introHoldSeconds)
                               .Field("m_introGlideSeconds", &CameraController::m_introGlideSeconds)
@@ -95,6 +96,7 @@ void CameraController::Start() {
     if (const TouchInput* touches = TouchInput::Current()) m_touchesSeen = touches->BegunCount();
     m_camPos = SaveData::CamPos();
     SetCamParam();
+    if (m_lookAheadAtStart) m_movedWay = -1;
     if (m_introFlyOver) StartIntro();
 }
 
@@ -129,8 +131,8 @@ void CameraController::StartIntro() {
     Vec3 lo, hi;
     if (!GateBox(gate, lo, hi)) lo = hi = gate.transform().position();
 
-    // Where the follow comes to rest over the figure as it stands, looking straight along the
-    // course (the turn from the preset's yaw is skipped, so the framing below holds).
+    // Where the follow comes to rest over the figure as it stands, turned as the follow will be
+    // (the turn from the preset's yaw is skipped, so the framing below holds).
     Transform& self = transform();
     const Vec3 p = pelvis->position();
     const Vec3 startPosition = self.position();
@@ -138,7 +140,7 @@ void CameraController::StartIntro() {
     Vec3 settled = startPosition;
     for (int i = 0; i < 400; ++i)
         settled = FollowStep(settled, p);
-    self.SetPositionAndRotation(settled, math::FromEuler(m_camRoration));
+    self.SetPositionAndRotation(settled, math::FromEuler(GoalAngles()));
     if (InView(*view, lo, hi)) return self.SetPositionAndRotation(startPosition, startRotation);
 
     // The gate seen from the height and distance at which the follow sees the figure, moved by
@@ -236,10 +238,14 @@ Vec3 CameraController::FollowStep(const Vec3& c, const Vec3& p) const {
     return Vec3(x, y, z) + m_cameraOffset + presetShift;
 }
 
+Vec3 CameraController::GoalAngles() const {
+    return m_camRoration + Vec3(0.0f, static_cast<float>(m_camPos * 5 * -m_movedWay), 0.0f);
+}
+
 void CameraController::TurnStep(float step) {
     Transform& self = transform();
     const Vec3 o = self.eulerAngles();
-    const Vec3 g = m_camRoration + Vec3(0.0f, static_cast<float>(m_camPos * 5 * -m_movedWay), 0.0f);
+    const Vec3 g = GoalAngles();
     self.SetEulerAngles(o + (g - o) * Weight(2.0f * step));
 }
 

@@ -1,15 +1,16 @@
 #include "game/CollosionDetection.h"
 
-#include "audio_fx/SoundController.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#include "audio_fx/SoundController.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/render/ParticleEmitter.h"
 #include "engine/Registry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/GameManager.h"
 #include "game/PlayerController.h"
 
@@ -45,10 +46,12 @@ void CollosionDetection::OnCollisionEnter(const Collision& collision) {
     const GameManager* manager = GameManager::Instance.Get();
     if (!manager || manager->IsWaiting()) return;
     const PlayerController* player = PlayerController::Instance.Get();
-    if (player && player->LastPushTime() >= 0 && Time::time() - player->LastPushTime() < c_takeOffSeconds) return;
+    if (player && player->LastPushTime() >= 0 && Time::time() - player->LastPushTime() < c_takeOffSeconds)
+        return;
     if (SoundController* sounds = SoundController::Instance.Get()) sounds->PlayFall(false);
-    const float speed = std::abs(glm::dot(collision.relativeVelocity,
-                                          collision.contacts.empty() ? Vec3(0, 1, 0) : collision.contacts[0].normal));
+    const float speed =
+        std::abs(glm::dot(collision.relativeVelocity,
+                          collision.contacts.empty() ? Vec3(0, 1, 0) : collision.contacts[0].normal));
     if (speed >= c_hardLandingSpeed && !collision.contacts.empty()) Dust(collision.contacts[0].point, speed);
 }
 
@@ -57,9 +60,29 @@ void CollosionDetection::Dust(const Vec3& at, float speed) {
     static ProcessStatic<float> s_lastDust(-1.0f);
     if (*s_lastDust >= 0 && Time::time() - *s_lastDust < 0.25f && Time::time() >= *s_lastDust) return;
     *s_lastDust = Time::time();
-    GameObject* puff = CurrentWorld().CreateObject("LandingDust");
+    // Puffs are kept for the level: one whose particles are gone has switched itself off and
+    // is sent off again, so landings make no objects after the first few.
+    static ProcessStatic<std::vector<Ref<GameObject>>> s_puffs;
+    std::erase_if(*s_puffs, [](const Ref<GameObject>& r) { return !r; });
+    GameObject* puff = nullptr;
+    for (const Ref<GameObject>& r : *s_puffs)
+        if (!r->activeSelf()) {
+            puff = r.Get();
+            break;
+        }
+    ParticleEmitter* dust = nullptr;
+    if (puff) {
+        dust = puff->GetComponent<ParticleEmitter>();
+    } else {
+        puff = CurrentWorld().CreateObject("LandingDust");
+        // Off while it is set up: the burst goes off as it comes on.
+        puff->SetActive(false);
+        dust = puff->AddComponent<ParticleEmitter>();
+        dust->m_deactivateWhenDone = true;
+        s_puffs->emplace_back(puff);
+    }
+    if (!dust) return;
     puff->transform().SetPosition(at + Vec3(0.0f, 0.05f, 0.0f));
-    auto* dust = puff->AddComponent<ParticleEmitter>();
     dust->m_burst = static_cast<int>(std::clamp(speed * 2.0f, 10.0f, 24.0f));
     dust->m_lifetime = 0.55f;
     // Puffs thrown out low and to the sides, where the figure hit, thinning as they spread.
@@ -72,7 +95,7 @@ void CollosionDetection::Dust(const Vec3& at, float speed) {
     dust->m_endSize = 0.3f;
     dust->m_box = Vec3(0.6f, 0.05f, 0.6f);
     dust->m_colors = {Color{0.95f, 0.92f, 0.86f, 0.5f}, Color{0.88f, 0.84f, 0.76f, 0.4f}};
-    CurrentWorld().Destroy(puff, dust->m_lifetime * 1.3f);
+    puff->SetActive(true);
 }
 
 void CollosionDetection::OnCollisionStay(const Collision& collision) {

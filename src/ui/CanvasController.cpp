@@ -38,7 +38,9 @@ const bool s_registered = Registry::Type<CanvasController>("CanvasController")
                               .Field("m_txtLevelFinish", &CanvasController::m_txtLevelFinish)
                               .Field("m_txtMessage", &CanvasController::m_txtMessage)
                               .Field("m_txtMessageButton", &CanvasController::m_txtMessageButton)
+                              .Field("m_messageHunt", &CanvasController::m_messageHunt)
                               .Field("m_txtMessageNext", &CanvasController::m_txtMessageNext)
+                              .Field("m_txtMessageStars", &CanvasController::m_txtMessageStars)
                               .Handler("HideAllMenu", &CanvasController::HideAllMenu)
                               .Handler("UpdateGroundState", &CanvasController::UpdateGroundState)
                               .Handler("OnClickPlay", &CanvasController::OnClickPlay)
@@ -156,7 +158,9 @@ void CanvasController::ShowAllLevelsDone() {
     m_isAllLevelsDoneShown = true;
     SetText(m_txtMessage, c_allLevelsDone);
     SetText(m_txtMessageButton, c_backToLevelOne);
-    SetText(m_txtMessageNext, std::string(c_starHunt) + "\n" + StarsLine());
+    SetText(m_txtMessageNext, c_starHunt);
+    SetText(m_txtMessageStars, StarsLine());
+    if (GameObject* hunt = m_messageHunt.Get()) hunt->SetActive(true);
     ShowMenu(m_menuMessage, true);
 }
 
@@ -164,6 +168,7 @@ void CanvasController::OnClickMessageOk() {
     ShowMenu(m_menuMessage, false);
     if (!m_isAllLevelsDoneShown) return;
     m_isAllLevelsDoneShown = false;
+    if (GameObject* hunt = m_messageHunt.Get()) hunt->SetActive(false);
     ShowMenu(m_menuMain, true);
 }
 

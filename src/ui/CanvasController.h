@@ -77,9 +77,11 @@ public:
     /// The message menu's text and its button's label.
     Ref<Text> m_txtMessage;
     Ref<Text> m_txtMessageButton;
-    /// After the last level: the line under the message that says what comes next, with the
-    /// stars so far (absent in scenes without it).
+    /// After the last level: what comes next, under the message, and the stars so far ("STARS 47 /
+    /// 90"), both in a group of the message card shown only then (absent in scenes without it).
+    Ref<GameObject> m_messageHunt;
     Ref<Text> m_txtMessageNext;
+    Ref<Text> m_txtMessageStars;
     /// The saved level is the last scene of the list; set when the scene starts.
     bool m_isLastLevel = false;
 

@@ -32,7 +32,7 @@ const bool s_registered = Registry::Type<MenuComplete>("MenuComplete")
                               .Field("m_card", &MenuComplete::m_card)
                               .Field("m_dim", &MenuComplete::m_dim)
                               .Field("m_cardDelay", &MenuComplete::m_cardDelay)
-                              .Field("m_rewards", &MenuComplete::m_rewards)
+                              .Field("m_showRewards", &MenuComplete::m_showRewards)
                               .Handler("ButtonX1", &MenuComplete::ButtonX1)
                               .Handler("ButtonX2", &MenuComplete::ButtonX2)
                               .Done();
@@ -50,6 +50,7 @@ void MenuComplete::Start() {
     if (const GameManager* manager = GameManager::Instance.Get()) m_coins = manager->GetCoins();
     SetText(m_txtX1, std::to_string(m_coins));
     SetText(m_txtX2, std::to_string(2 * m_coins));
+    if (m_showRewards) m_rewards = gameObject().GetComponent<CompleteRewards>();
     if (CompleteRewards* rewards = m_rewards.Get())
         rewards->Begin(m_coins, m_txtX1, m_txtX2, m_cardDelay + c_cardSlideSeconds + 0.2f);
     BringInCard();
@@ -116,7 +117,7 @@ void MenuComplete::BankAndGoOn(int multiplier) {
             Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
         }
     });
-    if (!bank.Commit()) UiToast::Say("NOT SAVED, TRY AGAIN");
+    if (!bank.Commit()) UiToast::SayNotSaved(UiToast::c_notSavedTryAgain);
 }
 
 }  // namespace vx

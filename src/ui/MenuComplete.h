@@ -13,9 +13,10 @@
 // before it: the figure's celebration, the camera's glide and a burst of confetti are seen first.
 // A video that gave nothing says so in a short message.
 //
-// With `m_rewards` set (the shipped card sets it), the card also shows the run's stars and
-// bonuses, and both buttons pay the whole reward of ui/CompleteRewards.h (the video twice of it);
-// without it they pay the coins alone. Main thread only.
+// With `m_showRewards` on (the shipped card turns it on) and a CompleteRewards component beside the
+// menu, the card also shows the run's stars and bonuses, and both buttons pay the whole reward of
+// ui/CompleteRewards.h (the video twice of it); otherwise they pay the coins alone. Main thread
+// only.
 
 #include "engine/Ref.h"
 #include "ui/CanvasFunctions.h"
@@ -46,8 +47,9 @@ public:
     Ref<GameObject> m_dim;
     /// Seconds from the menu's opening to the card's entry.
     float m_cardDelay = 1.0f;
-    /// The stars and bonuses of the run; absent: the card pays the coins alone.
-    Ref<CompleteRewards> m_rewards;
+    /// The card shows the run's stars and pays its bonuses (through the CompleteRewards component
+    /// on the menu's object). Default off: the card pays the coins alone.
+    bool m_showRewards = false;
 
     /// How far below its place the card waits, canvas units; how long it takes to slide in.
     static constexpr float c_cardDrop = 1500.0f;
@@ -58,6 +60,8 @@ private:
     void BankAndGoOn(int multiplier);
     void BringInCard();
 
+    /// The rewards of the run, when shown.
+    Ref<CompleteRewards> m_rewards;
     bool m_isBanked = false;
     bool m_isVideoShowing = false;
 };

@@ -44,12 +44,10 @@ void MenuDailyGift::Refresh() {
 void MenuDailyGift::OnClickClaimGift() {
     if (!m_offer.available) return;
     if (!DailyGift::Claim(Interaction::Instance().DaysFromStart())) {
-        UiToast::Say(c_notSaved);
+        UiToast::SayNotSaved(c_notSaved);
         Refresh();
         return;
     }
-    Debug::Log("Daily gift: day " + std::to_string(m_offer.streakDay) + ", " + std::to_string(m_offer.coins) +
-               " coins");
     SoundsMan::Play(m_sound);
     m_offer.available = false;
     if (GameObject* panel = m_panel.Get()) {

@@ -35,7 +35,6 @@ void UiConfetti::BurstAtScreen(Vec2 screen, int count, float tilt) {
     Vec2 origin;
     if (!RectTransform::FrameOf(gameObject(), frame) || !frame.ToLocal(screen, origin)) return;
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    World& world = CurrentWorld();
     for (int i = 0; i < count; ++i) {
         Piece p;
         const float angle = (tilt + (unit(m_random) * 2 - 1) * m_spread) * c_pi / 180.0f;
@@ -46,16 +45,13 @@ void UiConfetti::BurstAtScreen(Vec2 screen, int count, float tilt) {
         p.spin = (unit(m_random) * 2 - 1) * 720.0f;
         p.life = m_lifetime * (0.7f + 0.3f * unit(m_random));
         p.color = m_colors.empty() ? Color{1, 1, 1, 1} : m_colors[m_random() % m_colors.size()];
-        GameObject* go = world.CreateObject("Piece", &gameObject());
-        auto* rect = go->AddComponent<RectTransform>();
-        rect->SetAnchorMin(Vec2(0.5f));
-        rect->SetAnchorMax(Vec2(0.5f));
+        GameObject* go = TakePiece();
+        auto* rect = go->GetComponent<RectTransform>();
         const float squash = 0.6f + 0.4f * unit(m_random);
-        rect->SetSizeDelta(Vec2(m_pieceSize.x, m_pieceSize.y * squash));
-        auto* image = go->AddComponent<Image>();
-        image->SetRaycastTarget(false);
-        image->SetColor(p.color);
+        if (rect) rect->SetSizeDelta(Vec2(m_pieceSize.x, m_pieceSize.y * squash));
+        if (auto* image = go->GetComponent<Image>()) image->SetColor(p.color);
         p.object = go;
+        go->SetActive(true);
         m_pieces.push_back(p);
     }
     Update();  // placed before the first frame draws them
@@ -96,20 +92,38 @@ void UiConfetti::Update() {
             image->SetColor(c);
         }
     }
-    World& world = CurrentWorld();
     std::erase_if(m_pieces, [&](const Piece& p) {
         GameObject* go = p.object.Get();
         if (go && p.age < p.life) return false;
-        if (go) world.Destroy(go);
+        if (go) Retire(*go);
         return true;
     });
 }
 
 void UiConfetti::OnDisable() {
-    World& world = CurrentWorld();
     for (const Piece& p : m_pieces)
-        if (GameObject* go = p.object.Get()) world.Destroy(go);
+        if (GameObject* go = p.object.Get()) Retire(*go);
     m_pieces.clear();
+}
+
+GameObject* UiConfetti::TakePiece() {
+    while (!m_spare.empty()) {
+        GameObject* go = m_spare.back().Get();
+        m_spare.pop_back();
+        if (go && !go->IsDestroyed() && go->transform().parent() == &transform()) return go;
+    }
+    GameObject* go = CurrentWorld().CreateObject("Piece", &gameObject());
+    go->SetActive(false);
+    auto* rect = go->AddComponent<RectTransform>();
+    rect->SetAnchorMin(Vec2(0.5f));
+    rect->SetAnchorMax(Vec2(0.5f));
+    go->AddComponent<Image>()->SetRaycastTarget(false);
+    return go;
+}
+
+void UiConfetti::Retire(GameObject& go) {
+    go.SetActive(false);
+    m_spare.emplace_back(&go);
 }
 
 }  // namespace vx

@@ -4,7 +4,7 @@
 // before its card comes in) and a shop slot fires a small one when a skin is bought.
 //
 // The component sits on a widget that covers the whole canvas, drawn above the menus; the pieces
-// are image widgets made below it for their flight and removed when they fade. Distances are
+// are image widgets below it, switched off when they fade and sent off again in the next burst. Distances are
 // canvas units (reference pixels), times seconds of game time. The random spread is its own
 // seeded sequence, so bursts take nothing from the game's random numbers.
 
@@ -57,7 +57,12 @@ private:
         float angle = 0, spin = 0, age = 0, life = 1;
         Color color;
     };
+    /// An image for a new piece: a spent one switched on again, or a new one.
+    GameObject* TakePiece();
+    /// Switches a spent piece off and keeps it for the next burst.
+    void Retire(GameObject& go);
     std::vector<Piece> m_pieces;
+    std::vector<Ref<GameObject>> m_spare;  // spent pieces, switched off
     std::minstd_rand m_random{20261225u};
 };
 

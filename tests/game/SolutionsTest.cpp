@@ -121,6 +121,12 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
         EXPECT_EQ(Param(done, "level_number"), level);
         EXPECT_EQ(Param(done, "level_name"), sceneName);
         EXPECT_GE(Param(done, "jumps").get<int>(), 1) << "completed without a single jump";
+        // The level's par is the jumps of this solution (tools/gen_pars.py writes it).
+        const Json pars =
+            ReadJson(c_content / "templates" / "level" / "Pars.json")["object"]["components"][0]["m_pars"];
+        ASSERT_GE(pars.size(), static_cast<size_t>(level)) << "no par for level " << level;
+        EXPECT_EQ(pars[static_cast<size_t>(level - 1)], Param(done, "jumps"))
+            << "the par and the jumps of the recorded solution disagree; run tools/gen_pars.py";
         EXPECT_GE(Param(done, "time_to_win").get<int>(), 0);
 
         // The landing sound follows landings only: not the figure standing as the level loads,

@@ -88,8 +88,8 @@ TEST(CanvasControllerTest, NextAndSkipOnTheLastLevelResetAtOnceAndLevelOneSaysEv
         EXPECT_TRUE(run.Ui("Message").activeInHierarchy()) << "the message shows over level 1";
         EXPECT_FALSE(Visible(run, "Main"));
         EXPECT_EQ(run.Label("Message/Card/Face/Body"), CanvasController::c_allLevelsDone);
-        EXPECT_EQ(run.Label("Message/Card/Face/Next"),
-                  std::string(CanvasController::c_starHunt) + "\nSTARS 0 / 9");
+        EXPECT_EQ(run.Label("Message/Card/Face/Hunt/Next"), CanvasController::c_starHunt);
+        EXPECT_EQ(run.Label("Message/Card/Face/Hunt/Stars/Amount"), "STARS 0 / 9");
         EXPECT_EQ(run.Label("Message/Card/Face/Ok/Face/Label"), CanvasController::c_backToLevelOne);
         EXPECT_EQ(run.ads->Queued(), 0u);
         EXPECT_FALSE(run.ads->IsShowing()) << "no advert on the last level";

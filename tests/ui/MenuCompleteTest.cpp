@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "core/Rewards.h"
 #include "core/SaveData.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/CompleteRewards.h"
 #include "ui/MenuRun.h"
 #include "ui/UiConfetti.h"
 #include "ui/UiToast.h"
@@ -21,7 +23,7 @@ using Outcome = ScriptedVideoAds::Outcome;
 void FinishWithCoins(MenuRun& run, int coins, bool withRewards = false) {
     run.Start(1);
     SaveData::SetCoins(5);
-    if (!withRewards) run.canvas().m_menuComplete->m_rewards = {};
+    run.canvas().m_menuComplete->m_showRewards = withRewards;
     run.PressButton("OnClickPlay");
     for (int i = 0; i < coins; ++i)
         run.manager().AddCoin();
@@ -76,6 +78,38 @@ TEST(MenuCompleteTest, TheSecondButtonDoublesOnlyAfterAFullyWatchedVideo) {
             EXPECT_EQ(run.app().activeSceneIndex(), 2);
         }
     }
+}
+
+TEST(MenuCompleteTest, TheShippedCardShowsTheStarsOneByOneAndPaysTheBonusesOnceForNewStars) {
+    MenuRun run;
+    FinishWithCoins(run, 4, true);  // 0 jumps, and the run's scenes have no par: three stars
+    const int whole = 4 + Rewards::c_levelBonus + 3 * Rewards::c_coinsPerNewStar;
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(whole));
+    EXPECT_EQ(run.Label("Complete/Card/Face/X2/Face/Amount"), std::to_string(2 * whole));
+    ASSERT_TRUE(CompleteRewards::Instance);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 0) << "the stars wait for the card";
+    run.Seconds(1.8);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 1) << "then come one by one";
+    run.Seconds(1.0);
+    EXPECT_EQ(CompleteRewards::Instance->StarsShown(), 3);
+    for (const char* star : {"Star1", "Star2", "Star3"})
+        EXPECT_TRUE(run.Ui(std::string("Complete/Card/Face/Stars/") + star + "/Fill").activeSelf()) << star;
+    ASSERT_TRUE(run.PressButton("ButtonX1"));
+    EXPECT_EQ(SaveData::Coins(), 5 + whole);
+    EXPECT_EQ(Rewards::BestStars(1), 3);
+
+    // The same level again: its stars are no longer new; a bonus of the run rides on the claim.
+    run.Start(1);
+    run.PressButton("OnClickPlay");
+    run.manager().AddCoin();
+    run.manager().SetLevelCompleted();
+    run.Frames(1);
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus));
+    CompleteRewards::Instance->AddBonus(15, "RIVAL");
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus + 15));
+    EXPECT_EQ(run.Label("Complete/Card/Face/Bonus"), "+1 COIN \u00b7 +10 LEVEL \u00b7 +15 RIVAL");
+    ASSERT_TRUE(run.PressButton("ButtonX1"));
+    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::c_levelBonus + 15);
 }
 
 // The card's place on the screen: the middle of its rectangle, in pixels.

@@ -74,15 +74,6 @@ void Rigidbody::SetIsKinematic(bool isKinematic) {
     m_isKinematic = isKinematic;
     m_kindDirty = true;
 }
-void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
-    m_constraints = constraints;
-    m_propsDirty = true;
-    // Frozen axes stop at once, as if the constraint had always been there.
-    if (m_native) {
-        SetVelocity(velocity());
-        SetAngularVelocity(angularVelocity());
-    }
-}
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     m_collisionDetection = mode;
     m_propsDirty = true;
@@ -106,6 +97,22 @@ Vec3 MaskAngular(Vec3 v, RigidbodyConstraints c) {
 }
 }  // namespace
 
+void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
+    m_constraints = constraints;
+    m_propsDirty = true;
+    // Frozen axes stop at once, as if the constraint had always been there.
+    // That alone wakes no body that has stopped: a figure frozen at rest stays asleep.
+    if (m_native) {
+        const Vec3 v = MaskLinear(velocity(), m_constraints);
+        const Vec3 w = MaskAngular(angularVelocity(), m_constraints);
+        m_pendingVelocity = v;
+        m_pendingAngularVelocity = w;
+        if (m_isKinematic) return;
+        m_native->setLinearVelocity(ToBt(v));
+        m_native->setAngularVelocity(ToBt(w));
+        if (glm::dot(v, v) > 0 || glm::dot(w, w) > 0) m_native->activate(true);
+    }
+}
 Vec3 Rigidbody::velocity() const {
     return m_native ? FromBt(m_native->getLinearVelocity()) : m_pendingVelocity;
 }
@@ -115,7 +122,9 @@ void Rigidbody::SetVelocity(const Vec3& velocity) {
     m_pendingVelocity = v;
     if (m_native && !m_isKinematic) {
         m_native->setLinearVelocity(ToBt(v));
-        if (glm::dot(v, v) > 0) m_native->activate(true);
+        // Even a velocity of zero wakes the body: it moves on from what was set, and a sleeping
+        // body left asleep would not move at all.
+        m_native->activate(true);
     }
 }
 
@@ -128,7 +137,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& angularVelocity) {
     m_pendingAngularVelocity = w;
     if (m_native && !m_isKinematic) {
         m_native->setAngularVelocity(ToBt(w));
-        if (glm::dot(w, w) > 0) m_native->activate(true);
+        m_native->activate(true);
     }
 }
 

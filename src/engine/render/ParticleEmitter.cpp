@@ -48,7 +48,8 @@ void ParticleEmitter::OnEnable() {
         const int standing = static_cast<int>(m_rate * m_lifetime);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         Emit(standing);
-        for (size_t i = m_particles.size() - static_cast<size_t>(std::max(0, standing)); i < m_particles.size(); ++i) {
+        for (size_t i = m_particles.size() - static_cast<size_t>(std::max(0, standing));
+             i < m_particles.size(); ++i) {
             Particle& p = m_particles[i];
             p.age = unit(m_random) * p.life;
             p.position += p.velocity * p.age;
@@ -58,10 +59,27 @@ void ParticleEmitter::OnEnable() {
 }
 
 void ParticleEmitter::OnDisable() {
-    World& world = CurrentWorld();
     for (const Particle& p : m_particles)
-        if (GameObject* go = p.object.Get()) world.Destroy(go);
+        if (GameObject* go = p.object.Get()) Retire(*go);
     m_particles.clear();
+}
+
+GameObject* ParticleEmitter::TakeObject() {
+    while (!m_spare.empty()) {
+        GameObject* go = m_spare.back().Get();
+        m_spare.pop_back();
+        if (!go || go->IsDestroyed() || go->transform().parent() != &transform()) continue;
+        return go;
+    }
+    GameObject* go = CurrentWorld().CreateObject("Particle", &gameObject());
+    go->SetActive(false);
+    go->AddComponent<MeshRenderer>();
+    return go;
+}
+
+void ParticleEmitter::Retire(GameObject& go) {
+    go.SetActive(false);
+    m_spare.emplace_back(&go);
 }
 
 Vec3 ParticleEmitter::RandomDirection() {
@@ -88,7 +106,6 @@ void ParticleEmitter::Emit(int count) {
             center = collider->center();
         }
     const Transform& t = transform();
-    World& world = CurrentWorld();
     for (int i = 0; i < count; ++i) {
         Particle p;
         const Vec3 local = center + (Vec3(unit(m_random), unit(m_random), unit(m_random)) - 0.5f) * box;
@@ -97,11 +114,11 @@ void ParticleEmitter::Emit(int count) {
         p.velocity = t.TransformDirection(RandomDirection()) * speed;
         p.life = m_lifetime * (0.8f + 0.4f * unit(m_random));
         p.color = m_colors.empty() ? Color{1, 1, 1, 1} : m_colors[m_random() % m_colors.size()];
-        GameObject* go = world.CreateObject("Particle", &gameObject());
-        auto* mesh = go->AddComponent<MeshRenderer>();
-        mesh->mesh = m_mesh;
+        GameObject* go = TakeObject();
+        if (auto* mesh = go->GetComponent<MeshRenderer>()) mesh->mesh = m_mesh;
         p.object = go;
         Place(p);
+        go->SetActive(true);
         m_particles.push_back(p);
     }
 }
@@ -138,11 +155,10 @@ void ParticleEmitter::Update() {
         p.position += p.velocity * dt;
         Place(p);
     }
-    World& world = CurrentWorld();
     std::erase_if(m_particles, [&](const Particle& p) {
         GameObject* go = p.object.Get();
         if (go && p.age < p.life) return false;
-        if (go) world.Destroy(go);
+        if (go) Retire(*go);
         return true;
     });
     if (m_deactivateWhenDone && m_rate <= 0 && m_particles.empty()) gameObject().SetActive(false);

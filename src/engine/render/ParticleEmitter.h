@@ -13,6 +13,9 @@
 // over its first `fadeIn` of life and falls to `endAlpha` of its colour's alpha by the end; its
 // diameter goes from `size` to `endSize`.
 //
+// A spent particle's object is switched off and kept for the next particle of the same emitter,
+// so bursts that come again and again (dust, sparkle) make no objects after the first ones.
+//
 // With `deactivateWhenDone`, an emitter that only bursts switches its object off once its last
 // particle is gone, so the effect can be shown again later. The random spread comes from the
 // emitter's own sequence (`seed`), not from the game's random numbers.
@@ -75,8 +78,13 @@ private:
     };
     void Place(Particle& p);
     Vec3 RandomDirection();
+    /// An object for a new particle: a spent one switched on again, or a new one.
+    GameObject* TakeObject();
+    /// Switches a spent particle's object off and keeps it for the next particle.
+    void Retire(GameObject& go);
 
     std::vector<Particle> m_particles;
+    std::vector<Ref<GameObject>> m_spare;  // spent particles' objects, switched off
     std::minstd_rand m_random;
     bool m_seeded = false;
     float m_owed = 0;  // particles due from the rate but not yet sent

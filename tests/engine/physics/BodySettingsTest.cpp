@@ -72,6 +72,33 @@ TEST(BodySettingsTest, JointedBodiesSleepOnlyTogether) {
     EXPECT_FALSE(swinging->IsSleeping());
 }
 
+TEST(BodySettingsTest, SettingAVelocityWakesASleepingBody) {
+    // A push replaces the velocities of the bodies it sets: each of them must move from then on,
+    // whatever the new value, and a zero one too (which Bullet would otherwise leave asleep).
+    struct Case {
+        const char* name;
+        Vec3 linear, angular;
+        bool setLinear, setAngular;
+    };
+    for (const Case& c : {Case{"up", {0, 3, 0}, {}, true, false}, Case{"zero", {}, {}, true, false},
+                          Case{"spin", {}, {0, 4, 0}, false, true}, Case{"zero spin", {}, {}, false, true}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsTestWorld w;
+        w.StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
+        Rigidbody* rb = nullptr;
+        w.DynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1}, &rb);
+        rb->SetSleepDelay(0.1f);
+        ASSERT_GT(StepsUntilAsleep(w, *rb, 200), 0);
+        if (c.setLinear) rb->SetVelocity(c.linear);
+        if (c.setAngular) rb->SetAngularVelocity(c.angular);
+        EXPECT_FALSE(rb->IsSleeping());
+        w.Steps(1);
+        EXPECT_FALSE(rb->IsSleeping());
+        if (c.linear.y > 0) EXPECT_GT(rb->position().y, 0.52f);
+        if (c.angular.y > 0) EXPECT_GT(rb->angularVelocity().y, 3.0f);
+    }
+}
+
 TEST(BodySettingsTest, RollingFrictionStopsARollingBall) {
     float travelled[2];
     for (int i = 0; i < 2; ++i) {

@@ -11,10 +11,11 @@ namespace {
 using Json = nlohmann::json;
 using test_support::WorldScene;
 
+/// Particles in flight: the emitter's particle objects that are switched on.
 size_t Particles(GameObject& emitter) {
     size_t n = 0;
     for (const auto& child : emitter.children())
-        if (child->name() == "Particle" && !child->IsDestroyed()) ++n;
+        if (child->name() == "Particle" && !child->IsDestroyed() && child->activeSelf()) ++n;
     return n;
 }
 
@@ -49,9 +50,11 @@ TEST(ParticleEmitterTest, ABurstFliesFadesAndEndsAndItsObjectSwitchesOff) {
     EXPECT_FALSE(puff.activeSelf()) << "a finished burst switches its object off";
     scene.Steps(1);
     EXPECT_EQ(Particles(puff), 0u) << "nothing is left behind";
-    // Shown again, it bursts again.
+    // Shown again, it bursts again, with the objects of the first burst.
     puff.SetActive(true);
     EXPECT_EQ(emitter->ParticleCount(), 12u);
+    EXPECT_EQ(Particles(puff), 12u);
+    EXPECT_EQ(puff.children().size(), 12u) << "the spent particles' objects are sent off again";
 }
 
 TEST(ParticleEmitterTest, AStreamKeepsAboutRateTimesLifetimeParticlesInsideItsBox) {
