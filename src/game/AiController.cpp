@@ -18,7 +18,6 @@ const bool s_registered = Registry::Type<AiController>("AiController")
                               .Field("m_power", &AiController::m_power)
                               .Field("m_minJumpTime", &AiController::m_minJumpTime)
                               .Field("m_maxJumpTime", &AiController::m_maxJumpTime)
-                              .Field("m_stepTimedPush", &AiController::m_stepTimedPush)
                               .Field("m_pelvisRigidbody", &AiController::m_pelvisRigidbody)
                               .Field("m_spineRigidbody", &AiController::m_spineRigidbody)
                               .Field("m_mainRoot", &AiController::m_mainRoot)
@@ -47,12 +46,7 @@ void AiController::SetRagdollParam(bool isFreeze, bool isPlay) {
 }
 
 void AiController::SchedulePush() {
-    if (m_stepTimedPush) {
-        m_pushCountdown = Random::Range(m_minJumpTime, m_maxJumpTime);
-        return;
-    }
-    Invoke(
-        "PushInvoke", [this] { PushInvoke(); }, Random::Range(m_minJumpTime, m_maxJumpTime));
+    m_pushCountdown = Random::Range(m_minJumpTime, m_maxJumpTime);
 }
 
 void AiController::PushInvoke() {
@@ -94,7 +88,7 @@ void AiController::BatutJump(const Vec3& /*moveVector*/, GameObject* main) {
 }
 
 void AiController::FixedUpdate() {
-    if (m_stepTimedPush && m_pushCountdown >= 0) {
+    if (m_pushCountdown >= 0) {
         m_pushCountdown -= Time::fixedDeltaTime();
         if (m_pushCountdown <= 1e-6f) {
             m_pushCountdown = -1.0f;

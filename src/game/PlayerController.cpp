@@ -27,7 +27,6 @@ const bool s_registered = Registry::Type<PlayerController>("PlayerController")
                               .Field("SwipeMode", &PlayerController::SwipeMode)
                               .Field("m_mainRoot", &PlayerController::m_mainRoot)
                               .Field("m_skins", &PlayerController::m_skins)
-                              .Field("m_stepTimedStart", &PlayerController::m_stepTimedStart)
                               .Field("m_sayInAir", &PlayerController::m_sayInAir)
                               .Field("m_sayTooSlow", &PlayerController::m_sayTooSlow)
                               .Handler("SwitchSkin", &PlayerController::SwitchSkin)
@@ -147,25 +146,17 @@ void PlayerController::FixedUpdate() {
             BlendBothToward(1.0f, *start->m_bones);
     }
 
-    if (m_stepTimedStart) {
-        // The play time of this step, counted from the release in steps.
-        if (!waiting && !completed && m_playStepTime < 1.0f) {
-            if (Transform* hips = m_mainRoot.hips.Get()) {
-                Vec3 p = hips->position();
-                const float z = m_startPosZ + (m_targetPosZ - m_startPosZ) * m_playStepTime;
-                if (std::abs(p.z - z) > 1e-6f) {
-                    p.z = z;
-                    hips->SetPosition(p);
-                }
-            }
-            m_playStepTime += Time::fixedDeltaTime();
-        }
-    } else if (manager->GetLevelTime() == 0 && !waiting) {
+    // The play time of this step, counted from the release in steps.
+    if (!waiting && !completed && m_playStepTime < 1.0f) {
         if (Transform* hips = m_mainRoot.hips.Get()) {
             Vec3 p = hips->position();
-            p.z = m_startPosZ + (m_targetPosZ - m_startPosZ) * manager->m_levelTime;
-            hips->SetPosition(p);
+            const float z = m_startPosZ + (m_targetPosZ - m_startPosZ) * m_playStepTime;
+            if (std::abs(p.z - z) > 1e-6f) {
+                p.z = z;
+                hips->SetPosition(p);
+            }
         }
+        m_playStepTime += Time::fixedDeltaTime();
     }
 
     if (completed && m_finishLerpAnim < 1) {

@@ -102,11 +102,6 @@ public:
     float m_startPosZ = 0;
     /// Z of the start pose holder when play began.
     float m_targetPosZ = 0;
-    /// Off by default. On: the first second's carry to the start holder's depth counts play time
-    /// in physics steps instead of the level's frame-counted time, and leaves the hips alone once
-    /// they are at that depth, so that the figure is in the same place at every step whatever the
-    /// frame rate (scene field "m_stepTimedStart"; the shipped figures turn it on).
-    bool m_stepTimedStart = false;
 
     /// Game time of the latest push (negative before the first).
     float LastPushTime() const { return m_lastPushTime; }
@@ -124,7 +119,8 @@ private:
     void ApplySwipeSettings();
     void BlendBothToward(float weight, const SkinBones& pose);
     float m_lastPushTime = -1.0f;
-    /// Play time counted in physics steps (with `m_stepTimedStart`).
+    /// Play time counted in physics steps, for the first second's carry to the start depth: the
+    /// figure is then in the same place at every step whatever the frame rate.
     float m_playStepTime = 0;
 };
 
