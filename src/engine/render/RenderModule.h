@@ -13,9 +13,10 @@
 //
 // Draw calls: one per batch (mesh + texture, solid or see-through), one per backdrop sky
 // (SkyGradient), one for the procedural sky and one for all blob shadows of a camera. What lies
-// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts them for the last frame. With a renderer
-// that draws, the module logs each scene's draw calls per frame when the scene goes and when
-// the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40, avg 52.3, max 61 over 600 frames".
+// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts
+// them for the last frame. With a renderer that draws, the module logs each scene's draw calls per frame when
+// the scene goes and when the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40,
+// avg 52.3, max 61 over 600 frames".
 //
 // With a renderer that draws, the first frame of each scene is timed and the shader programs
 // linked during it counted: "First frame of scene 'Level1' built and drawn in 9.5 ms; shader
@@ -43,6 +44,7 @@
 namespace vx {
 
 class GameObject;
+class Rigidbody;
 class Transform;
 
 class RenderModule final : public EngineModule {
@@ -91,7 +93,13 @@ private:
         uint64_t version = 0;  // the transform's world version when `current` was taken
         bool still = false;    // previous == current since a step that did not move it
         bool interpolate = true;
+        // The body that decides `interpolate` (the nearest one above), looked up again when the
+        // tracked set changes or it goes.
+        Ref<Rigidbody> body;
+        bool bodyKnown = false, hadBody = false;
     };
+    /// Whether the record's object is drawn between its poses, by its body's setting.
+    static bool Interpolates(PoseRecord& record, GameObject& go);
 
     static Pose PoseOf(const Transform& t);
     Pose DrawPose(const Transform& t, float alpha) const;

@@ -88,8 +88,8 @@ TEST(RenderModuleTest, InterpolationAlphaIsTheShareOfTheStepSinceTheLastOne) {
 }
 
 TEST(RenderModuleTest, WithTheNullRendererNoFrameIsBuiltButOverlaysStillRun) {
-    TestGame game({TestScene{"Scene", {{"objects", json::array({CameraObject(), Object("Box", {0, 0, 0},
-                                                                                        {Shape("box")})})}}}});
+    TestGame game({TestScene{
+        "Scene", {{"objects", json::array({CameraObject(), Object("Box", {0, 0, 0}, {Shape("box")})})}}}});
     RenderModule* render = game.app().AddModule(std::make_unique<RenderModule>());
     int overlays = 0;
     render->AddOverlay([&](int width, int height) {
@@ -196,7 +196,8 @@ TEST(RenderModuleTest, WhatLiesWhollyOutsideTheCamerasViewIsLeftOutOfItsBatches)
     const DrawBatch* boxes = run.Batch(MeshKind::Box);
     ASSERT_NE(boxes, nullptr);
     std::vector<float> xs;
-    for (const DrawInstance& d : boxes->instances) xs.push_back(d.model[3].x);
+    for (const DrawInstance& d : boxes->instances)
+        xs.push_back(d.model[3].x);
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (std::vector<float>{-18, 0})) << "the box in front and the long one reaching into view";
     EXPECT_EQ(run.Batch(MeshKind::Sphere), nullptr) << "a batch with nothing in view is no draw call";
@@ -214,7 +215,8 @@ TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
         json object;
         size_t skies;
     } cases[] = {
-        {"in front, its front turned away", sky({0, 5, -30}, {0, 180, 0}, {"#ff0000", "#00ff00", "#0000ff"}), 1},
+        {"in front, its front turned away", sky({0, 5, -30}, {0, 180, 0}, {"#ff0000", "#00ff00", "#0000ff"}),
+         1},
         {"behind the camera", sky({0, 5, 60}, {0, 0, 0}, {"#ff0000", "#00ff00"}), 0},
         {"without colours", sky({0, 5, -30}, {0, 0, 0}, json::array()), 0},
     };
@@ -233,6 +235,50 @@ TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
         EXPECT_GT(glm::dot(s.normal, pass.eye - Vec3(s.model[3])), 0.0f) << "lit on the side the camera sees";
         EXPECT_NEAR(glm::length(Vec3(s.model[0])), 40.0f, 1e-4f);
         EXPECT_NEAR(glm::length(Vec3(s.model[1])), 20.0f, 1e-4f);
+    }
+}
+
+TEST(RenderModuleTest, AGlowIsAQuadTurnedToTheEyeThatCoversTheBallsOutline) {
+    // The camera stands at (0, 1, 10). Glows of diameter 0.8 (radius 0.4) at several places, and
+    // one that the eye is inside.
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool drawn;
+    } cases[] = {
+        {"straight ahead", {0, 1, 0}, true},
+        {"up and to the side", {3, 4, -5}, true},
+        {"close by", {0, 1, 8.5f}, true},
+        {"round the eye", {0, 1, 9.9f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json glow = Shape("glow", Color{1, 0.9f, 0.4f, 0.25f});
+        glow["size"] = {0.8, 0.8, 0.8};
+        RenderRun run(json::array({CameraObject(), Object("Glow", c.at, {glow})}));
+        run.Start();
+        run.game.Frame();
+        const DrawBatch* batch = run.Batch(MeshKind::Glow, true);
+        if (!c.drawn) {
+            EXPECT_EQ(batch, nullptr);
+            continue;
+        }
+        ASSERT_NE(batch, nullptr);
+        ASSERT_EQ(batch->instances.size(), 1u);
+        const glm::mat4& m = batch->instances[0].model;
+        const Vec3 eye = run.ScreenPass().eye;
+        const Vec3 toEye = glm::normalize(eye - c.at);
+        const Vec3 right(m[0]), up(m[1]), toward(m[2]), at(m[3]);
+        EXPECT_NEAR(glm::dot(glm::normalize(toward), toEye), 1.0f, 1e-4f) << "turned to the eye";
+        EXPECT_NEAR(glm::dot(right, up), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(right, toward), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(at, c.at + toEye * 0.4f), 0.0f, 1e-4f) << "at the ball's nearest point";
+        // The quad's edge and the ball's outline are seen under the same angle from the eye.
+        const float d = glm::distance(eye, c.at);
+        const float outline = std::asin(0.4f / d);
+        const float edge = std::atan(glm::length(right) / glm::distance(eye, at));
+        EXPECT_NEAR(edge, outline, 1e-4f);
+        EXPECT_NEAR(glm::length(right), glm::length(up), 1e-5f);
     }
 }
 
