@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "game/AssetContainer.h"
 #include "game/GameManager.h"
+#include "game/RivalRace.h"
 
 namespace vx {
 
@@ -20,6 +21,11 @@ void FinishController::Start() {
 }
 
 void FinishController::OnTriggerEnter(Collider& other) {
+    if (other.gameObject().CompareTag("AI")) {
+        // The rival cannot finish; where its race is run, its arrival decides the race.
+        if (RivalRace* race = RivalRace::Instance.Get()) race->OnRivalAtFinish();
+        return;
+    }
     if (!other.gameObject().CompareTag("Player") || m_isWorked) return;
     m_isWorked = true;
     SetLevelCompleted();

@@ -2,7 +2,8 @@
 // The finish trigger of a level. The first body part of the player's figure (tagged "Player")
 // to enter it completes the level, once: the celebration effect is shown, the level state is
 // completed, and the finish pose holder is created just above the trigger, where the figure and
-// the camera then go. Other bodies (the rival's parts are tagged "AI") change nothing.
+// the camera then go. Other bodies change nothing; the rival's parts (tagged "AI") only tell the
+// level's rival race, where it has one (RivalRace), that the rival got there.
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/CameraController.h"
@@ -15,6 +16,8 @@ namespace {
 const bool s_registered = Registry::Type<LevelTutorController>("LevelTutorController")
                               .Field("m_text", &LevelTutorController::m_text)
                               .Field("m_fadeSeconds", &LevelTutorController::m_fadeSeconds)
+                              .Field("m_waitForIntro", &LevelTutorController::m_waitForIntro)
+                              .Field("m_fadeAtFinish", &LevelTutorController::m_fadeAtFinish)
                               .Handler("EnableTutor", &LevelTutorController::EnableTutor)
                               .Done();
 }  // namespace
@@ -35,9 +38,9 @@ bool IntroPlaying() {
 void LevelTutorController::Update() {
     if (m_pending && !IntroPlaying()) {
         m_pending = false;
-        if (m_text) m_text->SetActive(true);
+        Show(true);
     }
-    if (!m_text || !m_text->activeSelf()) return;
+    if (!m_fadeAtFinish || !m_text || !m_text->activeSelf()) return;
     const GameManager* manager = GameManager::Instance.Get();
     if (!manager || !manager->IsLevelCompleted()) return;
     if (!m_fadeGroup) {
@@ -49,12 +52,18 @@ void LevelTutorController::Update() {
     }
     m_fade = std::max(0.0f, m_fade - Time::unscaledDeltaTime() / std::max(m_fadeSeconds, 1e-3f));
     m_fadeGroup->SetAlpha(m_fade);
-    if (m_fade <= 0.0f) m_text->SetActive(false);
+    if (m_fade <= 0.0f) Show(false);
+}
+
+void LevelTutorController::Show(bool visible) {
+    if (!m_text || m_text->activeSelf() == visible) return;
+    m_text->SetActive(visible);
+    Debug::Log(visible ? "Hint: shown" : "Hint: hidden");
 }
 
 void LevelTutorController::EnableTutor(bool isEnable) {
-    m_pending = isEnable && IntroPlaying();
-    if (m_text) m_text->SetActive(isEnable && !m_pending);
+    m_pending = isEnable && m_waitForIntro && IntroPlaying();
+    Show(isEnable && !m_pending);
     if (m_fadeGroup) m_fadeGroup->SetAlpha(1.0f);
     m_fade = 1.0f;
 }

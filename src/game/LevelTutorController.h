@@ -1,8 +1,11 @@
 #pragma once
-// The optional tutorial hint of a level: hidden when created, shown when play begins (once the
-// camera's level intro has come back to the figure, so that it never sits over the finish), and
-// left visible for the rest of play. Once the level is completed it fades out over `m_fadeSeconds`
-// (real time) and is switched off, so that it does not sit over the celebration and the
+// The optional tutorial hint of a level: hidden when created, shown when play begins, and left
+// visible for the rest of the level.
+//
+// Two switches, off by default and on in the shipped hints: `m_waitForIntro` holds the hint back
+// while the camera's level intro is still on its way back to the figure, so that it never sits
+// over the finish; `m_fadeAtFinish` fades it out over `m_fadeSeconds` (real time) once the level
+// is completed and switches it off, so that it does not sit over the celebration and the
 // level-complete card.
 
 #include "engine/Component.h"
@@ -24,8 +27,14 @@ public:
 
     Ref<GameObject> m_text;
     float m_fadeSeconds = 0.3f;
+    /// The hint waits for the camera's intro to end before it shows.
+    bool m_waitForIntro = false;
+    /// The hint fades away at the finish.
+    bool m_fadeAtFinish = false;
 
 private:
+    /// Shows or hides the hint object, saying so in the log ("Hint: shown", "Hint: hidden").
+    void Show(bool visible);
     /// The hint's own fade at completion (a group of its own, so that a hint fading itself is
     /// left alone).
     Ref<CanvasGroup> m_fadeGroup;

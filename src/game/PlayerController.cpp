@@ -27,6 +27,8 @@ const bool s_registered = Registry::Type<PlayerController>("PlayerController")
                               .Field("SwipeMode", &PlayerController::SwipeMode)
                               .Field("m_mainRoot", &PlayerController::m_mainRoot)
                               .Field("m_skins", &PlayerController::m_skins)
+                              .Field("m_sayInAir", &PlayerController::m_sayInAir)
+                              .Field("m_sayTooSlow", &PlayerController::m_sayTooSlow)
                               .Handler("SwitchSkin", &PlayerController::SwitchSkin)
                               .Handler("SetSkin", &PlayerController::SetSkin)
                               .Done();
@@ -81,8 +83,13 @@ void PlayerController::SetRagdollParam(bool isFreeze, bool isPlay) {
 }
 
 void PlayerController::Swipe_Updated(GestureRecognizer& gesture) {
-    if (gesture.State() != GestureState::Ended) return;
     auto& swipeGesture = static_cast<SwipeGestureRecognizer&>(gesture);
+    if (m_sayTooSlow && swipeGesture.FailedTooSlow()) {
+        const GameManager* manager = GameManager::Instance.Get();
+        if (manager && !manager->IsWaiting() && *s_onSwipeTooSlow) (*s_onSwipeTooSlow)();
+        return;
+    }
+    if (gesture.State() != GestureState::Ended) return;
     const Vec3 direction(-swipeGesture.DistanceX(), swipeGesture.DistanceY(), 0.0f);
     const float length = glm::length(direction);
     if (!(length > 0) || !std::isfinite(length)) return;  // a stroke of no length has no way to go
@@ -94,6 +101,7 @@ void PlayerController::Push(const Vec3& vector) {
     GameManager* manager = GameManager::Instance.Get();
     if (!manager || manager->IsWaiting()) return;
     if (!manager->GetIsGrounded()) {
+        if (!m_sayInAir) return;
         SoundsMan::Play("denied", 0.0f);
         if (*s_onSwipeInAir) (*s_onSwipeInAir)();
         return;

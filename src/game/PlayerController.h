@@ -20,8 +20,11 @@
 // "SwipeTouchCount" (1), "SwipeMode" (0: end when recognised, 1: repeatedly, 2: on release),
 // "m_mainRoot" (the physical ragdoll's bones), "m_skins". Main thread only.
 //
-// A swipe that ends while the figure is in the air during play is not lost silently: the soft
-// "denied" sound plays and `s_onSwipeInAir` is told, so the menus can show a cue.
+// Two answers to swipes that push nothing are switches, off by default (the push is then dropped
+// silently) and on in the shipped figure: with `m_sayInAir`, a swipe that ends while the figure is
+// in the air during play plays the soft "denied" sound and tells `s_onSwipeInAir`, so the menus
+// can show a cue; with `m_sayTooSlow`, a stroke long enough but too slow to be a swipe tells
+// `s_onSwipeTooSlow` during play.
 
 #include <functional>
 #include <memory>
@@ -102,8 +105,14 @@ public:
 
     /// Game time of the latest push (negative before the first).
     float LastPushTime() const { return m_lastPushTime; }
+    /// A swipe in the air during play is answered (the "denied" sound, `s_onSwipeInAir`).
+    bool m_sayInAir = false;
+    /// A stroke too slow to be a swipe is answered during play (`s_onSwipeTooSlow`).
+    bool m_sayTooSlow = false;
     /// Told of every swipe ignored because the figure was in the air during play.
     static inline ProcessStatic<std::function<void()>> s_onSwipeInAir{nullptr};
+    /// Told of every stroke during play that was long enough for a swipe but too slow.
+    static inline ProcessStatic<std::function<void()>> s_onSwipeTooSlow{nullptr};
 
 private:
     SkinSet Skins() { return {m_skins, m_visibleRoot, true, "PlayerController"}; }

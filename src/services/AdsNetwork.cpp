@@ -2,8 +2,9 @@
 
 #include "core/BootHooks.h"
 #include "core/Interaction.h"
-#include "core/StoreCommit.h"
 #include "core/RemoteData.h"
+#include "core/RewardSave.h"
+#include "core/StoreCommit.h"
 #include "engine/Log.h"
 #include "engine/ProcessStatic.h"
 #include "engine/Registry.h"
@@ -111,7 +112,7 @@ Routine AdsNetwork::ShowVideoAds(ShowType type, std::function<void(bool)> callba
             StoreCommit reward;
             Interaction::Instance().SetTimer(c_timerName, c_afterFinishedSeconds);
             callback(true);
-            reward.Commit();
+            if (!reward.Commit()) vx::reward::NotSaved("a watched video's reward");
             co_return;
         }
         if (showResult() != 0) {

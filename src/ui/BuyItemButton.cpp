@@ -137,8 +137,7 @@ void BuyItemButton::OnClickBuyItem() {
             SayNeed(result.missing);
             return;
         case SkinPurchaseOutcome::NotSaved:
-            SoundsMan::Play("denied", 0.0f);
-            UiToast::Say("NOT SAVED, TRY AGAIN");
+            if (UiToast::SayNotSaved(UiToast::c_notSavedTryAgain)) SoundsMan::Play("denied", 0.0f);
             break;
         case SkinPurchaseOutcome::Bought:
         case SkinPurchaseOutcome::PutOn:

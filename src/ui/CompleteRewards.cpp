@@ -58,7 +58,10 @@ void CompleteRewards::WriteLabels() {
     SetText(m_single, std::to_string(m_claim.Total()));
     SetText(m_twice, std::to_string(2 * m_claim.Total()));
     std::string run = Plural(m_claim.jumps, "JUMP", "JUMPS");
-    if (m_claim.par > 0) run += " \u00b7 PAR " + std::to_string(m_claim.par);
+    if (m_claim.par > 0) {
+        run += " \u00b7 PAR " + std::to_string(m_claim.par);
+        if (m_claim.stars < Rewards::c_maxStars) run += " FOR 3 STARS";
+    }
     SetText(m_txtRun, run);
     std::string bonus = m_claim.coins > 0 ? "+" + Plural(m_claim.coins, "COIN", "COINS") + " \u00b7 " : "";
     bonus += "+" + std::to_string(m_claim.levelBonus) + " LEVEL";

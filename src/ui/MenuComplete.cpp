@@ -117,7 +117,7 @@ void MenuComplete::BankAndGoOn(int multiplier) {
             Debug::LogWarning("MenuComplete: the scene has no CanvasController to go on to the next level");
         }
     });
-    if (!bank.Commit()) UiToast::Say("NOT SAVED, TRY AGAIN");
+    if (!bank.Commit()) UiToast::SayNotSaved(UiToast::c_notSavedTryAgain);
 }
 
 }  // namespace vx

@@ -44,7 +44,7 @@ void MenuDailyGift::Refresh() {
 void MenuDailyGift::OnClickClaimGift() {
     if (!m_offer.available) return;
     if (!DailyGift::Claim(Interaction::Instance().DaysFromStart())) {
-        UiToast::Say(c_notSaved);
+        UiToast::SayNotSaved(c_notSaved);
         Refresh();
         return;
     }

@@ -8,9 +8,10 @@
 #include "core/SaveData.h"
 #include "engine/App.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Registry.h"
-#include "game/PlayerController.h"
 #include "game/GameManager.h"
+#include "game/PlayerController.h"
 
 namespace vx {
 
@@ -23,11 +24,24 @@ const bool s_registered = Registry::Type<MenuInGame>("MenuInGame")
                               .Field("m_btnSkipAdsImg", &MenuInGame::m_btnSkipAdsImg)
                               .Field("m_btnSkipNoAdsImg", &MenuInGame::m_btnSkipNoAdsImg)
                               .Field("m_airCue", &MenuInGame::m_airCue)
+                              .Field("m_slowCue", &MenuInGame::m_slowCue)
                               .Handler("UpdateGroundState", &MenuInGame::UpdateGroundState)
                               .Done();
 
 void SetVisible(const Ref<GameObject>& object, bool visible) {
     if (GameObject* go = object.Get()) go->SetActive(visible);
+}
+
+// Brings `cue` up with a little wobble and takes it away after `seconds`.
+void Pop(GameObject* cue, float seconds) {
+    if (!cue) return;
+    cue->SetActive(true);
+    EffectProc* proc = EffectProc::GetProc(cue);
+    proc->ClearEffects();
+    proc->Add<FxScale>(0.8f, 1.1f, 0.08f, false);
+    proc->Add<FxScale>(1.1f, 1.0f, 0.08f, false);
+    proc->Add<Effect>(seconds - 0.16f, false);
+    proc->Add<FxTurnActive>(false, 0.0f, false);
 }
 }  // namespace
 
@@ -53,22 +67,28 @@ void MenuInGame::OnEnable() {
     *PlayerController::s_onSwipeInAir = [self = Ref<MenuInGame>(this)] {
         if (MenuInGame* menu = self.Get()) menu->ShowAirCue();
     };
+    *PlayerController::s_onSwipeTooSlow = [self = Ref<MenuInGame>(this)] {
+        if (MenuInGame* menu = self.Get()) menu->ShowSlowCue();
+    };
 }
 
 void MenuInGame::OnDisable() {
     *PlayerController::s_onSwipeInAir = nullptr;
+    *PlayerController::s_onSwipeTooSlow = nullptr;
 }
 
 void MenuInGame::ShowAirCue() {
-    GameObject* cue = m_airCue.Get();
-    if (!cue) return;
-    cue->SetActive(true);
-    EffectProc* proc = EffectProc::GetProc(cue);
-    proc->ClearEffects();
-    proc->Add<FxScale>(0.8f, 1.1f, 0.08f, false);
-    proc->Add<FxScale>(1.1f, 1.0f, 0.08f, false);
-    proc->Add<Effect>(c_airCueSeconds - 0.16f, false);
-    proc->Add<FxTurnActive>(false, 0.0f, false);
+    if (!m_airCue) return;
+    Debug::Log("Cue: LAND FIRST!");
+    SetVisible(m_slowCue, false);
+    Pop(m_airCue.Get(), c_airCueSeconds);
+}
+
+void MenuInGame::ShowSlowCue() {
+    if (!m_slowCue) return;
+    Debug::Log("Cue: SWIPE FASTER!");
+    SetVisible(m_airCue, false);
+    Pop(m_slowCue.Get(), c_airCueSeconds + 0.3f);
 }
 
 }  // namespace vx

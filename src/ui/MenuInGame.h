@@ -7,7 +7,10 @@
 // Once shown it stays. A badge on it tells whether skipping costs a rewarded video ("is_use_ads")
 // or is free. The in-air and grounded pictures are kept hidden: the figure's grounding is not
 // shown to the player. A swipe made while the figure is in the air brings up `m_airCue` for a
-// moment (a little wobble, then it goes), so the player sees the swipe was heard but had to wait.
+// moment (a little wobble, then it goes), so the player sees the swipe was heard but had to wait;
+// a stroke too slow to be a swipe brings up `m_slowCue` ("SWIPE FASTER!") the same way. Either cue
+// shows only where the figure answers such strokes (PlayerController's switches) and the scene
+// gives the cue object.
 
 #include "engine/Ref.h"
 #include "ui/CanvasFunctions.h"
@@ -27,6 +30,8 @@ public:
     void OnDisable() override;
     /// Shows the in-air cue for a moment.
     void ShowAirCue();
+    /// Shows the too-slow cue for a moment.
+    void ShowSlowCue();
 
     Ref<GameObject> m_imgInAir;
     Ref<GameObject> m_imgGrounded;
@@ -34,6 +39,7 @@ public:
     Ref<GameObject> m_btnSkipAdsImg;
     Ref<GameObject> m_btnSkipNoAdsImg;
     Ref<GameObject> m_airCue;
+    Ref<GameObject> m_slowCue;
     static constexpr float c_airCueSeconds = 0.7f;
 };
 

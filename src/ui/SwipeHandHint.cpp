@@ -18,6 +18,7 @@ const bool s_registered = Registry::Type<SwipeHandHint>("SwipeHandHint")
                               .Field("m_to", &SwipeHandHint::m_to)
                               .Field("m_roundSeconds", &SwipeHandHint::m_roundSeconds)
                               .Field("m_fadeSeconds", &SwipeHandHint::m_fadeSeconds)
+                              .Field("m_fadeAfterFirstJump", &SwipeHandHint::m_fadeAfterFirstJump)
                               .Done();
 
 constexpr float c_pressSeconds = 0.25f;
@@ -50,7 +51,10 @@ void SwipeHandHint::OnEnable() {
 void SwipeHandHint::Update() {
     const float dt = Time::unscaledDeltaTime();
     const GameManager* manager = GameManager::Instance.Get();
-    if (manager && manager->GetJumps() > 0) m_fade = std::max(0.0f, m_fade - dt / std::max(m_fadeSeconds, 1e-3f));
+    if (m_fadeAfterFirstJump && manager && manager->GetJumps() > 0 && m_fade > 0.0f) {
+        m_fade = std::max(0.0f, m_fade - dt / std::max(m_fadeSeconds, 1e-3f));
+        if (m_fade <= 0.0f) Debug::Log("Hint: faded");
+    }
     GroupOf(gameObject()).SetAlpha(m_fade);
 
     m_age = std::fmod(m_age + dt, std::max(m_roundSeconds, c_pressSeconds + c_swipeSeconds + c_liftSeconds));

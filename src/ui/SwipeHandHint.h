@@ -1,7 +1,8 @@
 #pragma once
 // The first level's swipe hint: a hand that presses, swipes from `m_from` to `m_to` (canvas
 // units of its canvas, reference pixels from the bottom left) leaving a fading trail, lifts and
-// starts again, over and over, until the player's first jump; then the hint fades away. The hint
+// starts again, over and over; with `m_fadeAfterFirstJump` (off by default, on in the shipped
+// hint) it fades away after the player's first jump. The hint
 // object is what the level's tutorial hint shows at play (LevelTutorController); its one line of
 // text, if it has one, goes with the hand.
 //
@@ -26,6 +27,8 @@ public:
     float m_roundSeconds = 1.8f;
     /// Seconds the hint takes to fade once the figure has jumped.
     float m_fadeSeconds = 0.4f;
+    /// The hint fades away once the figure has jumped.
+    bool m_fadeAfterFirstJump = false;
 
     void OnEnable() override;
     void Update() override;

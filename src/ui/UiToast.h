@@ -1,7 +1,16 @@
 #pragma once
-// A short message that appears over the menus for a moment and fades away: "no reward" after a
-// rewarded video that was not watched to the end, and the like. It never takes touches, so it
-// cannot block a button beneath it.
+// A short message that appears over the menus for a moment and fades away ("YOUR REWARD COULD NOT
+// BE SAVED", the rival's arrival, a skin unlocked). It never takes touches, and it never covers
+// a button: while it is up it stands at its home place or, when a button is there (the skip
+// button, a shop slot, the promotion window's), at the nearest place below or above it that is
+// clear of every active button.
+//
+// A message outlives a scene load: the next scene's message box goes on showing it for the rest
+// of its time, so that a message said just before a level is left is still read.
+//
+// Two kinds of message are switches of this component (off by default, on in the shipped canvas):
+// `m_sayNoReward`, a rewarded video that gave nothing says why; `m_saySaveFailures`, a reward
+// whose save failed says so.
 //
 // The component sits on the message's holder (a pill with a group opacity) under the canvas;
 // `m_text` is its label. The holder is shown while a message is up.
@@ -9,6 +18,8 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/MathUtil.h"
+#include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
 
 namespace vx {
@@ -23,8 +34,15 @@ public:
     /// Seconds a message stays at full strength, then the seconds it takes to fade.
     float m_holdSeconds = 2.2f;
     float m_fadeSeconds = 0.4f;
+    /// A rewarded video that gave nothing says so ("NO REWARD: ..."); otherwise nothing is said.
+    bool m_sayNoReward = false;
+    /// A reward whose save failed says so (`c_notSaved`).
+    bool m_saySaveFailures = false;
+    /// How far the message moves per try when its place is taken by a button, canvas units.
+    float m_placeStep = 60.0f;
 
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
 
     /// Shows `text` now (replacing any message up), on the current scene's toast if there is one.
@@ -34,15 +52,34 @@ public:
     bool IsShowing() const { return m_age < m_holdSeconds + m_fadeSeconds && !m_shown.empty(); }
 
     /// What a rewarded video's caller says when the video gave nothing: `answeredAtOnce` when
-    /// the answer came in the frame of the request (no video could be shown).
+    /// the answer came in the frame of the request (no video could be shown). Nothing unless the
+    /// scene's message box has `m_sayNoReward`.
     static void SayNoReward(bool answeredAtOnce);
     static constexpr const char* c_closedEarly = "NO REWARD: THE VIDEO WAS CLOSED EARLY";
     static constexpr const char* c_noVideo = "NO VIDEO RIGHT NOW, TRY AGAIN LATER";
+    static constexpr const char* c_notSaved = "YOUR REWARD COULD NOT BE SAVED";
+    static constexpr const char* c_notSavedTryAgain = "NOT SAVED, TRY AGAIN";
+
+    /// What a failed save says (`text`), when the scene's message box has `m_saySaveFailures`;
+    /// true when it was said.
+    static bool SayNotSaved(const std::string& text);
+
+    /// Moves the message to its home place, or the nearest one clear of every active button.
+    void Place();
 
 private:
     void SetAlpha(float alpha);
     std::string m_shown;
     float m_age = 0;
+    Vec2 m_home{0.0f};
+    bool m_hasHome = false;
+
+    /// The message up when the last scene was left, and how long it had been up.
+    struct Carried {
+        std::string text;
+        float age = 0;
+    };
+    static inline ProcessStatic<Carried> s_carried{};
 };
 
 }  // namespace vx

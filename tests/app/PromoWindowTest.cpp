@@ -26,7 +26,8 @@ struct Picture {
     std::shared_ptr<Texture> texture;
     const uint8_t* At(int x, int y) const {  // from the top left, as the window
         size_t row = static_cast<size_t>(texture->height() - 1 - y);
-        return texture->pixels().data() + (row * static_cast<size_t>(texture->width()) + static_cast<size_t>(x)) * 4;
+        return texture->pixels().data() +
+               (row * static_cast<size_t>(texture->width()) + static_cast<size_t>(x)) * 4;
     }
 };
 
@@ -48,30 +49,31 @@ TEST(WindowPlayTest, PromotionWindowPlaysItsVideoOverTheMainMenu) {
         s.Get("/promo/stack.mp4",
               [&](const httplib::Request&, httplib::Response& res) { res.set_content(clip, "video/mp4"); });
     });
-    std::ofstream(dir / "remote.json") << json{{"ad_cross_promo_enable_android", true},
-                                               {"ad_cross_promo_0", "Stack Tower;com.tqb.Stack;1;false;" +
-                                                                        server.Url("/promo/stack.mp4")}}
-                                              .dump();
-    std::ofstream(dir / "script.jsonl") << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump()
-                                        << "\n"
-                                        << json{{"t", 2.5}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump()
-                                        << "\n"
-                                        << json{{"t", 4.0}, {"do", "quit"}}.dump() << "\n";  // well after the pictures, even on a slow machine
-    auto p = test_support::RunGameBinary(dir, {"--level", "1", "--data-dir", (dir / "data").string(), "--remote-file",
-                                               (dir / "remote.json").string(), "--script",
-                                               (dir / "script.jsonl").string()});
+    std::ofstream(dir / "remote.json") << json{
+        {"ad_cross_promo_enable_android", true},
+        {"ad_cross_promo_0",
+         "Stack Tower;com.tqb.Stack;1;false;" +
+             server.Url("/promo/stack.mp4")}}.dump();
+    std::ofstream(dir / "script.jsonl")
+        << json{{"t", 2.0}, {"do", "screenshot"}, {"file", (dir / "a.png").string()}}.dump() << "\n"
+        << json{{"t", 2.5}, {"do", "screenshot"}, {"file", (dir / "b.png").string()}}.dump() << "\n"
+        << json{{"t", 4.0}, {"do", "quit"}}.dump()
+        << "\n";  // well after the pictures, even on a slow machine
+    auto p = test_support::RunGameBinary(
+        dir, {"--level", "1", "--data-dir", (dir / "data").string(), "--remote-file",
+              (dir / "remote.json").string(), "--script", (dir / "script.jsonl").string()});
     ASSERT_EQ(p.exitCode, 0) << p.out << p.err;
     Picture a = Load(dir / "a.png"), b = Load(dir / "b.png");
     ASSERT_TRUE(a.texture && b.texture);
     ASSERT_EQ(a.texture->width(), 540);
 
-    // The video area of the shipped window (460 reference pixels wide, centred 270 from the left
-    // and 880 below the top; its 400-wide area 225 high for a 16:9 clip) on the 540 x 960
-    // window: x 35..235, y 384..496. Look inside it.
+    // The video area of the shipped window (280 reference pixels wide, 20 from the left and its
+    // top 600 below the top of the screen; its 244-wide area about 137 high for a 16:9 clip, 60
+    // below the window's top) on the 540 x 960 window: x 19..141, y 330..398. Look inside it.
     std::set<uint32_t> colours;
     int differing = 0, reddish = 0, pixels = 0;
-    for (int y = 400; y < 480; y += 2)
-        for (int x = 50; x < 220; x += 2) {
+    for (int y = 336; y < 392; y += 2)
+        for (int x = 26; x < 134; x += 2) {
             const uint8_t *p1 = a.At(x, y), *p2 = b.At(x, y);
             colours.insert(uint32_t(p1[0]) << 16 | uint32_t(p1[1]) << 8 | p1[2]);
             ++pixels;

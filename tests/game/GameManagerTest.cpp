@@ -19,10 +19,12 @@ using test_support::StandInCalls;
 using ::testing::ElementsAre;
 
 Json RivalAndTutor() {
-    return Json::array({{{"name", "Rival"}, {"components", {{{"type", "StandInRival"}}}}},
-                        {{"name", "Tutor"},
-                         {"components", {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}}}},
-                         {"children", {{{"name", "Hint"}}}}}});
+    return Json::array(
+        {{{"name", "Rival"}, {"components", {{{"type", "StandInRival"}}}}},
+         {{"name", "Tutor"},
+          {"components",
+           {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}, {"m_fadeAtFinish", true}}}},
+          {"children", {{{"name", "Hint"}}}}}});
 }
 
 TEST(GameManagerTest, WaitsPlaysAndCompletesOnceWithTimeRunningOnlyInPlay) {

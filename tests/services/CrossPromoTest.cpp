@@ -207,18 +207,18 @@ TEST(CrossPromoTest, WindowHeightFollowsTheVideoShapeBetweenSquareAndTwiceAsWide
         int width, height;
         float windowHeight;
     };
-    const Case cases[] = {{320, 180, 400.0f / (320.0f / 180.0f) + 200.0f},  // about 425
-                          {180, 320, 600.0f},
-                          {600, 200, 400.0f}};
+    const Case cases[] = {{320, 180, 244.0f / (320.0f / 180.0f) + 130.0f},  // about 267
+                          {180, 320, 374.0f},
+                          {600, 200, 252.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         PromoRun run;
         std::ofstream(run.DataDir() / "shape.mp4", std::ios::binary) << Clip(c.width, c.height);
         run.Start(PromoRemote({{0, Entry("Shape", "com.shape", "http://127.0.0.1:9/v/shape.mp4")}}));
-        // The shipped window is 600 high, its video area 400.
+        // The shipped window is 374 high, its video area 244.
         ASSERT_TRUE(run.RunUntil([&] { return run.HasEvent("ADS_PROMO_SHOW"); }));
         EXPECT_NEAR(run.WindowRect().w, c.windowHeight, 0.01f);
-        EXPECT_EQ(run.WindowRect().z, 460.0f) << "the width never changes";
+        EXPECT_EQ(run.WindowRect().z, 280.0f) << "the width never changes";
         EXPECT_EQ(run.EventNames(), (std::vector<std::string>{"ADS_PROMO_SHOW"}));
     }
 }

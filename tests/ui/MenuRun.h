@@ -38,8 +38,10 @@ public:
     using Json = nlohmann::json;
 
     /// Scene 0 is an empty boot scene; scenes 1..`levels` are levels. `remote`: remote values.
-    /// `showDevMenu`: the start-up parameters offer the developer menu.
-    explicit MenuRun(int levels = 3, Json remote = Json::object(), bool showDevMenu = false) {
+    /// `showDevMenu`: the start-up parameters offer the developer menu. `extra`: further objects
+    /// of every level scene.
+    explicit MenuRun(int levels = 3, Json remote = Json::object(), bool showDevMenu = false,
+                     const Json& extra = Json::array()) {
         const auto content = m_folder.Path() / "content";
         for (const char* folder : {"templates/ui", "ui/menus", "fonts", "sounds"})
             if (std::filesystem::exists(std::filesystem::path(VX_DEFAULT_CONTENT) / folder))
@@ -49,21 +51,22 @@ public:
         for (int level = 1; level <= levels; ++level) {
             const std::string file = "Level" + std::to_string(level) + ".json";
             list.push_back(file);
-            WriteJson(
-                content / "scenes" / file,
-                Json{
-                    {"objects",
-                     {{{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
-                      {{"name", "Params"},
-                       {"components",
-                        {{{"type", "CoreParam"}, {"m_showFpsTool", false}, {"m_showDevMenu", showDevMenu}}}}},
-                      {{"name", "Backdrops"},
-                       {"components",
-                        {{{"type", "LevelController"},
-                          {"m_levelBack", "Backdrops/Level"},
-                          {"m_greenBack", "Backdrops/Green"}}}},
-                       {"children", {{{"name", "Level"}}, {{"name", "Green"}}}}},
-                      {{"name", "UI"}, {"template", "templates/ui/Canvas.json"}}}}});
+            Json scene = Json{
+                {"objects",
+                 {{{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
+                  {{"name", "Params"},
+                   {"components",
+                    {{{"type", "CoreParam"}, {"m_showFpsTool", false}, {"m_showDevMenu", showDevMenu}}}}},
+                  {{"name", "Backdrops"},
+                   {"components",
+                    {{{"type", "LevelController"},
+                      {"m_levelBack", "Backdrops/Level"},
+                      {"m_greenBack", "Backdrops/Green"}}}},
+                   {"children", {{{"name", "Level"}}, {{"name", "Green"}}}}},
+                  {{"name", "UI"}, {"template", "templates/ui/Canvas.json"}}}}};
+            for (const Json& object : extra)
+                scene["objects"].push_back(object);
+            WriteJson(content / "scenes" / file, scene);
         }
         WriteJson(content / "scenes" / "index.json", Json{{"scenes", list}});
         if (!remote.empty()) WriteJson(m_folder.Path() / "remote.json", remote);

@@ -52,6 +52,7 @@ SwipeDirection SwipeGestureRecognizer::EndDirection() const {
 }
 
 void SwipeGestureRecognizer::OnTouches(const TouchSummary& summary) {
+    m_tooSlow = false;
     switch (State()) {
         case GestureState::Possible:
             WhilePossible(summary);
@@ -165,6 +166,7 @@ SwipeGestureRecognizer::Stretch SwipeGestureRecognizer::MeasureStretch(double ti
     float major = std::max(std::abs(stroke.x), std::abs(stroke.y));
     float minor = std::min(std::abs(stroke.x), std::abs(stroke.y));
     bool leansEnough = major >= (1.0f + DirectionThreshold()) * minor;
+    m_tooSlow = !fastEnough;
     return fastEnough && leansEnough ? Stretch::Recognised : Stretch::Rejected;
 }
 

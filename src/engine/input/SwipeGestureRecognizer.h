@@ -72,6 +72,9 @@ public:
     /// Left or Right if the stroke is at least as wide as it is tall, otherwise Up or Down;
     /// None before any movement.
     SwipeDirection EndDirection() const;
+    /// In the handler of a Failed state: the stroke was long enough but slower than
+    /// `MinimumSpeed` (a slow drag), rather than too short, crooked or of the wrong fingers.
+    bool FailedTooSlow() const { return m_tooSlow && State() == GestureState::Failed; }
 
 protected:
     void OnTouches(const TouchSummary& summary) override;
@@ -99,6 +102,8 @@ private:
     bool m_started = false;
     /// EndContinuously: set when a further stretch can no longer be measured (a finger too many).
     bool m_stretchesOver = false;
+    /// The stretch measured in this touch update was long enough but too slow.
+    bool m_tooSlow = false;
 };
 
 }  // namespace vx

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +70,13 @@ public:
 
     /// Builds the frame of the world as it is now, without drawing it.
     RenderFrame BuildFrame() const;
+
+    /// The part of `camera`'s picture that what is drawn under `root` (its active mesh renderers
+    /// and figure shapes) fills in the frame as it is drawn now, with the poses the frame draws:
+    /// (x0, y0, x1, y1), from 0 to 1 across the picture from its left and bottom edges (below 0
+    /// or above 1 where it leaves the picture). Nothing when nothing under `root` is drawn or
+    /// some of it lies behind the camera's near plane.
+    std::optional<Vec4> ViewBounds(const Camera& camera, const Transform& root) const;
 
     /// Where drawing stands between the last two physics steps, in [0, 1].
     static float InterpolationAlpha(double time, double fixedTime, float fixedDelta);

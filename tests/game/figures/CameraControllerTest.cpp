@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/InputModule.h"
 #include "game/FinishChar.h"
 #include "game/FinishController.h"
 #include "game/SkinBones.h"
-#include "engine/input/InputModule.h"
 #include "game/figures/FigureRun.h"
 
 namespace vx {
@@ -77,7 +77,8 @@ using Intro = CameraController::Intro;
 
 const FigureRunOptions c_intro{
     .extra = {{{"name", "Tutor"},
-               {"components", {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}}}},
+               {"components",
+                {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}, {"m_waitForIntro", true}}}},
                {"children", {{{"name", "Hint"}}}}}},
     .camera = {{"m_introFlyOver", true}}};
 
@@ -126,7 +127,10 @@ TEST(CameraControllerTest, TheIntroFramesTheFinishHoldsThenGlidesBackOntoTheFoll
 TEST(CameraControllerTest, TheGlideBackTakesLongerOnALongCourseUpToItsLongest) {
     // The way back from the finish's framing to the follow, flown at a mean 30 m/s, within
     // 1.5 to 3 s.
-    struct Case { float finishX; float glideSeconds; };
+    struct Case {
+        float finishX;
+        float glideSeconds;
+    };
     for (const Case c : {Case{-30, 1.5f}, Case{-75, 0}, Case{-200, 3.0f}}) {
         FigureRunOptions options = c_intro;
         options.finishX = c.finishX;
@@ -150,8 +154,9 @@ TEST(CameraControllerTest, WithoutTheIntroOrWithTheFinishInViewTheCameraFollowsF
         const char* what;
         FigureRunOptions options;
     };
-    for (const Case& c : {Case{"switched off", FigureRunOptions{}},
-                          Case{"finish in view", FigureRunOptions{.camera = c_intro.camera, .finishX = -2}}}) {
+    for (const Case& c :
+         {Case{"switched off", FigureRunOptions{}},
+          Case{"finish in view", FigureRunOptions{.camera = c_intro.camera, .finishX = -2}}}) {
         SCOPED_TRACE(c.what);
         FigureRun run(c.options);
         EXPECT_EQ(run.camera().IntroPhase(), Intro::None);

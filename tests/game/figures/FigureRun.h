@@ -35,6 +35,8 @@ struct FigureRunOptions {
     /// Tag of the floor the figures stand on ("NoJump": it never counts as ground).
     std::string floorTag = "Untagged";
     bool rival = false;
+    /// The rival runs a race (RivalRace beside its controller, with its template's bonus).
+    bool rivalRace = false;
     /// The player's figure carries the safety net that puts it back when it falls off.
     bool safetyNet = false;
     /// Keys stored before the run starts.
@@ -143,7 +145,8 @@ private:
                             {"m_spineRigidbody", owner + "/Ragdoll/root/hips/spine2#Rigidbody"},
                             {"m_mainRoot", Bones(owner + "/Ragdoll")},
                             {"m_skins", skinPaths}}};
-        for (const Json& extra : extraComponents) components.push_back(extra);
+        for (const Json& extra : extraComponents)
+            components.push_back(extra);
         return {{"name", owner},
                 {"position", position},
                 {"components", components},
@@ -201,19 +204,21 @@ private:
                {{"type", "FinishController"}}}}},
         });
         // The ground goes where the floor always stood in the list, after the camera.
-        const Json ground = options.ground.is_null()
-                                ? Json::array({{{"name", "Floor"},
-                                                {"tag", options.floorTag},
-                                                {"position", {-10, -0.5, 0}},
-                                                {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}}})
-                                : options.ground;
+        const Json ground =
+            options.ground.is_null()
+                ? Json::array({{{"name", "Floor"},
+                                {"tag", options.floorTag},
+                                {"position", {-10, -0.5, 0}},
+                                {"components", {{{"type", "BoxCollider"}, {"size", {60, 1, 8}}}}}}})
+                : options.ground;
         objects.insert(objects.begin() + 6, ground.begin(), ground.end());
-        for (const Json& object : options.extra) objects.push_back(object);
+        for (const Json& object : options.extra)
+            objects.push_back(object);
         if (options.rival) {
-            objects.push_back(
-                Figure("Rival", "AiController", "AI",
-                       {{"type", "AiCollosionDetection"}, {"m_aiController", "Rival#AiController"}}, 2,
-                       {3, 0, -1.5}));
+            objects.push_back(Figure(
+                "Rival", "AiController", "AI",
+                {{"type", "AiCollosionDetection"}, {"m_aiController", "Rival#AiController"}}, 2, {3, 0, -1.5},
+                options.rivalRace ? Json::array({{{"type", "RivalRace"}}}) : Json::array()));
             objects.push_back({{"name", "Zone"},
                                {"position", {30, 5, 0}},
                                {"components",
