@@ -1,25 +1,22 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sound effects as small Ogg Vorbis files (22050 Hz, mono; made from
-16-bit WAV through oggenc, from vorbis-tools).
+"""Synthesises the game's sound effects as small WAV files (22050 Hz, mono, 16-bit).
 
     python3 tools/gen_sounds.py [OUTPUT_FOLDER]     (default: content/sounds next to this folder)
 
-Writes jump.ogg (a rising blip), fall.ogg (a soft thud), congratulation.ogg (a major-arpeggio
-jingle), coin.ogg (a bright two-note ding), click.ogg (a short tick for buttons), purchase.ogg (a
-sparkling rising run), denied.ogg (a soft low "uh-uh" for a swipe in the air or a skin too dear),
-music.ogg (a quiet 20-second loop that ends where it starts), star.ogg (a sparkle for each star
-of the level-complete card), gift.ogg (a rattle and a rising run for the daily gift) and
-rival_beaten.ogg (a short fanfare for a rival beaten to the finish). Only the standard library is
-used (besides oggenc) and the noise is seeded, so the same files come out every time.
+Writes jump.wav (a rising blip), fall.wav (a soft thud), congratulation.wav (a major-arpeggio
+jingle), coin.wav (a bright two-note ding), click.wav (a short tick for buttons), purchase.wav (a
+sparkling rising run), denied.wav (a soft low "uh-uh" for a swipe in the air or a skin too dear),
+music.wav (a quiet 16-second loop that ends where it starts), star.wav (a sparkle for each star
+of the level-complete card), gift.wav (a rattle and a rising run for the daily gift) and
+rival_beaten.wav (a short fanfare for a rival beaten to the finish). Only the standard library is
+used and the noise is seeded, so the same files come out every time.
 """
 
 import math
 import os
 import random
 import struct
-import subprocess
 import sys
-import tempfile
 import wave
 
 RATE = 22050
@@ -33,18 +30,6 @@ def envelope(t, length, attack, release):
     if left < release:
         return max(0.0, left / release) ** 2
     return 1.0
-
-
-def write_ogg(path, samples, level):
-    """Writes `samples` as Ogg Vorbis (through oggenc, from vorbis-tools), a tenth of the WAV's size;
-    the stream's serial number is fixed so the file comes out the same every time."""
-    with tempfile.TemporaryDirectory() as scratch:
-        wav = os.path.join(scratch, "sound.wav")
-        write_wav(wav, samples, level)
-        try:
-            subprocess.run(["oggenc", "--quiet", "--quality", "4", "--serial", "1", "-o", path, wav], check=True)
-        except FileNotFoundError:
-            sys.exit("oggenc is missing: install vorbis-tools (scripts/install-deps.sh --sounds)")
 
 
 def write_wav(path, samples, level):
@@ -253,8 +238,8 @@ def main():
               ("click", click, 0.45), ("purchase", purchase, 0.7), ("denied", denied, 0.5), ("music", music, 0.3),
               ("star", star, 0.6), ("gift", gift, 0.7), ("rival_beaten", rival_beaten, 0.7))
     for name, make, level in sounds:
-        path = os.path.join(folder, name + ".ogg")
-        write_ogg(path, make(), level)
+        path = os.path.join(folder, name + ".wav")
+        write_wav(path, make(), level)
         print("wrote", os.path.normpath(path))
 
 

@@ -8,8 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/audio/OggVorbis.h"
-
 namespace vx {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
@@ -58,7 +56,7 @@ int16_t ToSixteenBits(const unsigned char* p, int bits, bool isFloat) {
 
 }  // namespace
 
-// Ogg Vorbis (OggVorbis.h), or RIFF WAVE with integer PCM (8, 16, 24 or 32 bits) or 32-bit float samples, plain or in the
+// RIFF WAVE with integer PCM (8, 16, 24 or 32 bits) or 32-bit float samples, plain or in the
 // extensible format; chunks other than "fmt " and "data" are skipped.
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
@@ -70,13 +68,6 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t size = bytes.size();
     const unsigned char* data = bytes.data();
-    if (LooksLikeOgg(data, size)) {
-        std::string why;
-        auto sound = DecodeOggVorbis(data, size, &why);
-        if (!sound) return fail(why);
-        return std::make_shared<const AudioClip>(file.stem().string(), sound->sampleRate, sound->channels,
-                                                 std::move(sound->samples));
-    }
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a readable WAV file: no RIFF WAVE header");
 
