@@ -8,6 +8,7 @@
 #   ./web.sh --profiling     a build whose functions keep their names (--profiling-funcs), for a
 #                            browser's profiler, into build/web-profiling/ (and serve that)
 #   VX_WEB_OPT="-Os"         the compiler's optimisation for the game (default -O2)
+# VX_JOBS=N builds with N jobs at a time (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -38,8 +39,9 @@ if ((profiling)); then
   out=build/web-profiling
   profile_flags=(-DVX_WEB_PROFILING=ON)
 fi
-jobs="${VX_JOBS:-$(nproc)}"
-VX_JOBS="$jobs" scripts/web/build-bullet.sh "$obj"
+jobs=$(scripts/jobs.sh)
+export VX_JOBS="$jobs"
+scripts/web/build-bullet.sh "$obj"
 # -O2: the game's CPU per game second is 0.6 times -Os's for a twentieth more to download
 # (bench/README.md). Not -msimd128: Safari plays WebGL 2 from 15 but WebAssembly SIMD only from 16.4.
 opt="${VX_WEB_OPT:--O2}"

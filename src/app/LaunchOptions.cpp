@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <system_error>
+#include <utility>
 
 namespace vx {
 
@@ -14,6 +16,26 @@ std::filesystem::path DefaultDataDir() {
         return std::filesystem::path(home) / ".local" / "share" / "vostrelanix";
     return std::filesystem::current_path() / "vostrelanix-data";
 }
+
+namespace {
+
+// Why `path`, named on the command line to be read whole, cannot be: "" when it can.
+std::string InputFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "there is no such file";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a regular file (a device, a pipe or a socket)";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    if (size > c_maxInputFileBytes)
+        return "it is " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(c_maxInputFileBytes) + " a file given here may have";
+    return {};
+}
+
+}  // namespace
 
 std::optional<std::pair<int, int>> ParseScreenSize(const std::string& text) {
     const size_t x = text.find_first_of("xX");
@@ -53,6 +75,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     cli.add_flag("--autoplay", o.autoplay, "Play through the levels by itself");
     cli.add_option("--frame-time", o.frameTime, "Seconds per frame in a headless run")
         ->check(CLI::Range(0.001, 0.5));
+    cli.add_option("--frame-jitter", o.frameJitter,
+                   "Vary each headless frame time at random by up to this fraction of it (0.3: ±30 %), "
+                   "seeded by --seed")
+        ->check(CLI::Range(0.0, 0.9));
     std::string screen;
     cli.add_option("--screen", screen,
                    "The view's size in pixels, WIDTHxHEIGHT (headless: default 540x960; "
@@ -77,6 +103,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     } catch (const CLI::ParseError& e) {
         *exitCode = cli.exit(e);
         return std::nullopt;
+    }
+    // Settings, remote values and scripts are read whole at start: each must be a file, and of a
+    // sane size (a folder, a device or an endless stream would abort or hang the start).
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--settings", settings},
+                                       {"--remote-file", remote},
+                                       {"--script", script}}) {
+        if (path.empty()) continue;
+        if (const std::string problem = InputFileProblem(path); !problem.empty()) {
+            std::cerr << "error: " << option << " '" << path << "': " << problem << "\n";
+            *exitCode = 1;
+            return std::nullopt;
+        }
     }
     o.contentDir =
         content.empty() ? std::filesystem::path(VX_DEFAULT_CONTENT) : std::filesystem::path(content);

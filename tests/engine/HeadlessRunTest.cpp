@@ -386,6 +386,117 @@ TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(data / ".remote_config.json.part-Ab12Cd"));
 }
 
+// A file named on the command line that is no file: exit 1 and a message naming the option and
+// the path, never an abort, a hang on an endless device, or a silent success.
+TEST(GameBinaryTest, CommandLineFilesThatAreNoFilesEndTheRunWithTheOptionAndPathNamed) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    const auto data = folder.Path() / "data";
+    const auto dir = folder.Path() / "a folder";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* option;
+        std::string path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"--settings", dir.string(), "it is a folder, not a file"},
+        {"--remote-file", dir.string(), "it is a folder, not a file"},
+        {"--script", dir.string(), "it is a folder, not a file"},
+        {"--remote-file", "/dev/urandom", "it is not a regular file"},
+        {"--settings", "/dev/zero", "it is not a regular file"},
+        {"--script", (folder.Path() / "missing.jsonl").string(), "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1", c.option, c.path});
+        EXPECT_EQ(p.exitCode, 1) << p.err;
+        EXPECT_NE(p.err.find(std::string("error: ") + c.option + " '" + c.path + "': " + c.problem),
+                  std::string::npos)
+            << p.err;
+    }
+    // A file over the size bound (sparse: no disk is used).
+    const auto huge = folder.Path() / "huge.json";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, c_maxInputFileBytes + 1);
+    Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                   data.string(), "--max-seconds", "1", "--remote-file", huge.string()});
+    EXPECT_EQ(p.exitCode, 1);
+    EXPECT_NE(p.err.find("error: --remote-file '" + huge.string() + "': it is "), std::string::npos) << p.err;
+}
+
+// An advance beyond what the clocks' milliseconds hold was a signed overflow; now a script error.
+TEST(GameBinaryTest, AClockAdvanceOutOfRangeIsAScriptError) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    struct Case {
+        const char* advance;
+        int exitCode;
+    };
+    const Case cases[] = {{"1e300", 1},  {"-1e300", 1},     {"3155760001", 1},
+                          {"9.3e15", 1}, {"3155760000", 0}, {"-86400", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        std::ofstream(folder.Path() / "script.jsonl")
+            << R"({"t": 0.1, "do": "clock", "advance": )" << c.advance << "}\n";
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       (folder.Path() / "data").string(), "--max-seconds", "1", "--script",
+                                       (folder.Path() / "script.jsonl").string()});
+        EXPECT_EQ(p.exitCode, c.exitCode) << p.err;
+        if (c.exitCode)
+            EXPECT_NE(p.err.find("script.jsonl:1: clock: \"advance\" must be at most 3155760000 seconds"),
+                      std::string::npos)
+                << p.err;
+    }
+}
+
+TEST(GameBinaryTest, ALevelTheCourseDoesNotHaveEndsTheRunWithExitCodeOne) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    std::ofstream(content / "scenes" / "index.json")
+        << R"({"scenes": ["Empty.json", "Empty.json", "Empty.json"]})";
+    for (const char* level : {"0", "3", "40", "-1"}) {
+        SCOPED_TRACE(level);
+        Process p =
+            RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                               (folder.Path() / "data").string(), "--max-seconds", "1", "--level", level});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(
+            p.err.find(std::string("--level ") + level + ": there is no such level; the levels are 1 to 2"),
+            std::string::npos)
+            << p.err;
+    }
+    Process fine =
+        RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                           (folder.Path() / "data").string(), "--max-seconds", "1", "--level", "2"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+}
+
+// The game's own files in the data folder are never opened through a symbolic link: a link to a
+// path outside would make a database or an empty file at its target (as root, anywhere).
+TEST(GameBinaryTest, LinksInPlaceOfTheGamesOwnFilesAreRefusedAndTheirTargetsLeftAlone) {
+    for (const char* name : {"save.db", "save.db-wal", "game.lock"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const auto data = folder.Path() / "data";
+        const auto outside = folder.Path() / "outside";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_symlink(outside / "target", data / name);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find("is a symbolic link; the game does not follow links in its data folder"),
+                  std::string::npos)
+            << p.err;
+        EXPECT_FALSE(std::filesystem::exists(outside / "target")) << "nothing is made at the link's target";
+        EXPECT_TRUE(std::filesystem::is_symlink(data / name))
+            << "the link itself is left for the player to see";
+    }
+}
+
 TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServicesAreThere) {
     ScratchFolder folder;
     const auto data = folder.Path() / "data";
