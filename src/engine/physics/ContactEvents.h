@@ -56,7 +56,8 @@ private:
 
     BulletWorld& m_world;
     PhysicsScene& m_scene;
-    std::map<PairKey, PairState> m_touching;
+    // Sorted by key.
+    std::vector<std::pair<PairKey, PairState>> m_touching;
     std::vector<PairState> m_deferredExits;
     bool m_unloading = false;
     bool m_dispatching = false;
