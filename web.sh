@@ -5,6 +5,7 @@
 #   ./web.sh --port N        serve on port N
 #   ./web.sh --bind ADDRESS  serve on another address (0.0.0.0: phones on the same network)
 #   ./web.sh --build-only    build and stop
+# VX_JOBS=N builds with N jobs at a time (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,7 +17,7 @@ while (($#)); do
     --port) port="${2:?--port needs a number}"; shift 2 ;;
     --bind) bind="${2:?--bind needs an address}"; shift 2 ;;
     --build-only) serve=0; shift ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "error: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -26,7 +27,8 @@ done
 # Debian's emscripten finds its JavaScript optimiser's parser among Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 obj=build/web-obj
-jobs=$(nproc)
+jobs=$(scripts/jobs.sh)
+export VX_JOBS="$jobs"
 scripts/web/build-bullet.sh "$obj"
 # Optimised for size: a tenth less to download than -O3, and as quick to build.
 emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
@@ -36,4 +38,5 @@ echo "The web build is in build/web/ (index.html)"
 
 ((serve)) || exit 0
 echo "Serving build/web/ on http://$bind:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind "$bind" --directory build/web
+# Our own small server: it sends the precompressed copies, the right types and cache headers.
+exec /usr/bin/python3 tools/web-serve.py --port "$port" --bind "$bind" --directory build/web

@@ -43,12 +43,40 @@ target_link_libraries(vostrelanix PRIVATE
   "${VX_WEB_BULLET}/lib/libBulletDynamics.a" "${VX_WEB_BULLET}/lib/libBulletCollision.a"
   "${VX_WEB_BULLET}/lib/libLinearMath.a")
 
-# The content and the two fonts the menus use, packed for the preload file system.
+# The two fonts the menus use, cut down to the characters the game shows (a thirtieth of their
+# size: most of DejaVu is other scripts and hinting, which the game's rasteriser does not read).
+set(VX_WEB_GLYPHS "U+0020-007E,U+00A0-00FF,U+0152-0153,U+1D40,U+2010-2027,U+2030-203A,U+20AC,U+2190-2193,U+2212,U+2264-2265,U+2713-2715")
+set(VX_WEB_FONT_DIR "${CMAKE_BINARY_DIR}/web-fonts")
+set(VX_WEB_FONT_FILES)
+foreach(font DejaVuSans DejaVuSans-Bold)
+  add_custom_command(OUTPUT "${VX_WEB_FONT_DIR}/${font}.ttf"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${VX_WEB_FONT_DIR}"
+    COMMAND /usr/bin/python3 -m fontTools.subset "${VX_WEB_FONTS}/${font}.ttf" "--unicodes=${VX_WEB_GLYPHS}"
+            --no-hinting --drop-tables+=FFTM "--output-file=${VX_WEB_FONT_DIR}/${font}.ttf"
+    DEPENDS "${VX_WEB_FONTS}/${font}.ttf" VERBATIM)
+  list(APPEND VX_WEB_FONT_FILES "${VX_WEB_FONT_DIR}/${font}.ttf")
+endforeach()
+add_custom_target(vx_web_fonts DEPENDS ${VX_WEB_FONT_FILES})
+
+# The settings the page packs: a release build is not a development build (no debug texts).
+set(VX_WEB_DEVELOPMENT_BUILD OFF CACHE BOOL "Pack the settings of a development build")
+file(READ "${CMAKE_SOURCE_DIR}/content/config/app.json" VX_WEB_SETTINGS)
+if(VX_WEB_DEVELOPMENT_BUILD)
+  string(JSON VX_WEB_SETTINGS SET "${VX_WEB_SETTINGS}" development_build true)
+else()
+  string(JSON VX_WEB_SETTINGS SET "${VX_WEB_SETTINGS}" development_build false)
+endif()
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/web-config/app.json" CONTENT "${VX_WEB_SETTINGS}\n" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/config/app.json")
+
+# The content, the settings and the fonts, packed for the preload file system.
 # (SHELL: keeps CMake from folding the repeated option into one.)
 set(VX_WEB_PACK
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${VX_WEB_FONTS}/DejaVuSans.ttf@/content/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${VX_WEB_FONTS}/DejaVuSans-Bold.ttf@/content/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/config/app.json"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-config/app.json@/content/config/app.json"
+  "SHELL:--preload-file ${VX_WEB_FONT_DIR}/DejaVuSans.ttf@/content/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${VX_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@/content/fonts/DejaVuSans-Bold.ttf")
 target_link_options(vostrelanix PRIVATE ${VX_WEB_FLAGS}
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0
@@ -56,10 +84,15 @@ target_link_options(vostrelanix PRIVATE ${VX_WEB_FLAGS}
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   -lopenal -lidbfs.js ${VX_WEB_PACK})
 file(GLOB_RECURSE VX_WEB_CONTENT CONFIGURE_DEPENDS content/*)
-set_property(TARGET vostrelanix APPEND PROPERTY LINK_DEPENDS ${VX_WEB_CONTENT})
+set_property(TARGET vostrelanix APPEND PROPERTY LINK_DEPENDS ${VX_WEB_CONTENT} ${VX_WEB_FONT_FILES}
+  "${CMAKE_BINARY_DIR}/web-config/app.json")
+add_dependencies(vostrelanix vx_web_fonts)
 
-# The page beside the build.
-foreach(page index.html page.js)
-  add_custom_command(TARGET vostrelanix POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/web/${page}" "${VX_WEB_OUT}/${page}")
-endforeach()
+# The page beside the build, its icons, manifest and service worker, the build's version and
+# sizes written into the page, and precompressed copies (gzip, brotli) of every file.
+file(GLOB VX_WEB_PAGE CONFIGURE_DEPENDS web/* web/icons/*)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-pack.stamp"
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tools/web-pack.py" "${CMAKE_SOURCE_DIR}/web" "${VX_WEB_OUT}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-pack.stamp"
+  DEPENDS vostrelanix ${VX_WEB_PAGE} "${CMAKE_SOURCE_DIR}/tools/web-pack.py" VERBATIM)
+add_custom_target(vx_web_page ALL DEPENDS "${CMAKE_BINARY_DIR}/web-pack.stamp")

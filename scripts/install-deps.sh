@@ -22,6 +22,8 @@ fi
 # Chromium and a DevTools client for its tests and measurements.
 if [[ "${1:-}" == "--web" || "${VX_WEB:-}" == "1" ]]; then
   packages+=(emscripten node-acorn chromium python3-websocket fonts-dejavu-core dpkg-dev)
+  # Fonts cut to the game's characters, and precompressed copies of the page's files.
+  packages+=(python3-fonttools python3-brotli)
 fi
 # The measurements (tools/measure.sh) read peak memory from GNU time, on a virtual display.
 if [[ "${1:-}" == "--measure" ]]; then

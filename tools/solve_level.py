@@ -4,6 +4,7 @@
     tools/solve_level.py 7                    # search level 7, write content/solutions/level7.jsonl
     tools/solve_level.py 7 --check            # only measure the recorded solution's forgiveness
     tools/solve_level.py 1-30 --jobs 12       # every level, 12 games at a time
+    VX_JOBS=4 tools/solve_level.py 1-30       # the same, 4 games at a time (the scripts' setting)
 
 The search plays swipe sequences through `vostrelanix --headless` (the same game, deterministic for
 the seed): after the play button, it waits until the figure rests on the ground, tries a fan of swipe
@@ -227,16 +228,41 @@ def levels_arg(text):
     return out
 
 
+class HelpFormatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionHelpFormatter):
+    """--help shows each option's default, and the examples as they are written."""
+
+
+def positive_int(text):
+    value = int(text)
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"must be 1 or more, not {value}")
+    return value
+
+
+def default_jobs():
+    jobs = os.environ.get("VX_JOBS", "")
+    if not jobs:
+        return os.cpu_count() or 1
+    try:
+        return positive_int(jobs)
+    except (ValueError, argparse.ArgumentTypeError):
+        raise SystemExit(f"error: VX_JOBS must be a whole number of 1 or more, not '{jobs}'")
+
+
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                 epilog="examples:\n" + __doc__.split("\n\n")[1],
+                                 formatter_class=HelpFormatter)
     ap.add_argument("levels", type=levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
-    ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count())
+    ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"),
+                    help="the game binary to play")
+    ap.add_argument("--seed", type=int, default=1, help="seed of the headless runs")
+    ap.add_argument("--jobs", type=positive_int, default=default_jobs(),
+                    help="games played at a time (the VX_JOBS setting, else every core)")
     ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
     ap.add_argument("--candidates", type=int, default=CANDIDATES,
                     help="how many of the quickest completing sequences are measured; the most forgiving wins")
-    ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--quiet", action="store_true", help="print only the result lines")
     args = ap.parse_args()
     if not os.path.exists(args.game):
         raise SystemExit(f"no game binary at {args.game} (cmake --preset release && cmake --build --preset release)")

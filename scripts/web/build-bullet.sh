@@ -40,7 +40,7 @@ emcmake cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
   -DUSE_DOUBLE_PRECISION=OFF -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
   -DCMAKE_CXX_FLAGS="-ffp-contract=off" >/dev/null
-cmake --build "$out/build" --target BulletDynamics BulletCollision LinearMath --parallel "$(nproc)" >/dev/null
+cmake --build "$out/build" --target BulletDynamics BulletCollision LinearMath --parallel "${VX_JOBS:-$(nproc)}" >/dev/null
 mkdir -p "$install/lib" "$install/include/bullet"
 cp "$out"/build/src/BulletDynamics/libBulletDynamics.a "$out"/build/src/BulletCollision/libBulletCollision.a \
    "$out"/build/src/LinearMath/libLinearMath.a "$install/lib/"

@@ -23,7 +23,8 @@ int RunGame(const LaunchOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) {
-        std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+        std::cerr << "error: cannot create the data folder " << options.dataDir << ": " << ec.message()
+                  << "\n";
         return 1;
     }
     // Held until the run ends; a second game on the folder stops here, before it writes anything.
@@ -52,6 +53,7 @@ int RunGame(const LaunchOptions& options) {
     config.maxSeconds = options.maxSeconds;
     config.scriptFile = options.scriptFile;
     config.traceFile = options.traceFile;
+    config.snapshotSeconds = options.snapshotSeconds;
     int code = 0;
     {
         // The window outlives the app: the renderer's GL objects go with the app's modules.
@@ -63,8 +65,12 @@ int RunGame(const LaunchOptions& options) {
             return 1;
         }
         const AppSettings* settings = Services::Get<AppSettings>();
-        const int width = settings ? settings->GetInt("/window/width", 540) : 540;
-        const int height = settings ? settings->GetInt("/window/height", 960) : 960;
+        const int width = options.screen ? options.screen->first
+                          : settings     ? settings->GetInt("/window/width", 540)
+                                         : 540;
+        const int height = options.screen ? options.screen->second
+                           : settings     ? settings->GetInt("/window/height", 960)
+                                          : 960;
         if (options.headless) {
             Screen::SetSize(width, height);
             app.AddModule(std::make_unique<RenderModule>());

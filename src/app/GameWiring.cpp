@@ -48,8 +48,9 @@ namespace vx {
 namespace {
 
 #if defined(__EMSCRIPTEN__)
-std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string* error) {
-    return BrowserKeyValueStore::Open(BrowserKeyValueStore::c_entryName, error);
+// Never fails: a page whose storage is blocked or full plays with its saved data in memory.
+std::unique_ptr<KeyValueStore> OpenDeviceStore(const std::filesystem::path&, std::string*) {
+    return OpenBrowserKeyValueStore();
 }
 std::unique_ptr<HttpClient> MakeHttpClient() {
     return std::make_unique<FetchHttpClient>();
@@ -117,7 +118,19 @@ bool GameWiring::Wire() {
     // The game plays itself level after level: a headless run goes on until --max-seconds or a quit.
     if (m_options.autoplay) m_app.AddBusyCheck([] { return true; });
     if (!WireSettings() || !WireStore() || !WireClocks()) return false;
-    if (m_options.level) SaveData::OverrideLevelForThisRun(*m_options.level);
+    if (m_options.level) {
+        // Only a level the course has: level N is scene N of the list.
+        std::string error;
+        if (m_app.ReadSceneList(&error)) {
+            const int last = m_app.sceneCount() - 1;
+            if (*m_options.level < 1 || *m_options.level > last) {
+                Debug::LogError("--level " + std::to_string(*m_options.level) +
+                                ": there is no such level; the levels are 1 to " + std::to_string(last));
+                return false;
+            }
+        }
+        SaveData::OverrideLevelForThisRun(*m_options.level);
+    }
     WireNetwork();
     WireModules();
     InstallAnalytics(m_app, *Services::Get<AppSettings>());
@@ -176,9 +189,16 @@ bool GameWiring::WireClocks() {
         Services::Set<TrustedClock>(std::make_unique<TrustedClock>(*deviceRaw, m_options.dataDir));
 
     m_app.script().RegisterCommand("clock", [deviceRaw, trusted](const nlohmann::json& line) -> std::string {
+        // A century either way at most: beyond that the milliseconds of the clocks would
+        // overflow, and no test of the game needs it.
+        constexpr double c_maxAdvanceSeconds = 100.0 * 365.25 * 86400.0;
         auto advance = line.find("advance");
         if (advance == line.end() || !advance->is_number() || !std::isfinite(advance->get<double>()))
-            return "clock: \"advance\" must be a number of seconds";
+            return "\"advance\" must be a number of seconds";
+        if (std::abs(advance->get<double>()) > c_maxAdvanceSeconds)
+            return "\"advance\" must be at most " +
+                   std::to_string(static_cast<long long>(c_maxAdvanceSeconds)) +
+                   " seconds (a hundred years) either way";
         const auto ms = static_cast<int64_t>(std::llround(advance->get<double>() * 1000.0));
         deviceRaw->Shift(ms);
         if (ms > 0) trusted->Advance(ms);

@@ -15,10 +15,10 @@
 #include <sstream>
 
 #include "engine/App.h"
-#include "engine/audio/AudioDevice.h"
 #include "engine/HeadlessScript.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/ReferenceScreen.h"
 #include "engine/render/Camera.h"
@@ -324,6 +324,8 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
                 Debug::Log("Screenshot written to " + options.screenshotFile.string());
             else
                 Debug::LogError("The screenshot was not written: " + why);
+            // The picture was what this run was for, unless a script or a time limit goes on.
+            if (!scripted && options.maxSeconds <= 0) app.Quit();
         }
         window.Swap();
         if (!presented) {

@@ -44,7 +44,8 @@ App::App(AppConfig config) : m_config(std::move(config)), m_script(std::make_uni
         return std::string();
     });
     m_script->RegisterCommand("invoke", [this](const Json& line) -> std::string {
-        if (!line.contains("handler") || !line["handler"].is_string()) return "needs \"handler\": \"Type.Operation\"";
+        if (!line.contains("handler") || !line["handler"].is_string())
+            return "needs \"handler\": \"Type.Operation\"";
         std::string handler = line["handler"].get<std::string>();
         size_t dot = handler.find('.');
         if (dot == std::string::npos) return "the handler is written \"Type.Operation\"";
@@ -66,7 +67,9 @@ App::~App() {
     std::erase(LiveApps(), this);
 }
 
-App* App::Current() { return LiveApps().empty() ? nullptr : LiveApps().back(); }
+App* App::Current() {
+    return LiveApps().empty() ? nullptr : LiveApps().back();
+}
 
 std::string App::activeSceneName() const {
     if (m_activeScene < 0 || m_activeScene >= sceneCount()) return {};
@@ -101,8 +104,9 @@ bool App::ReadSceneList(std::string* error) {
             entry.name = std::filesystem::path(entry.file).stem().string();
         } else if (e.is_object() && e.contains("file") && e["file"].is_string()) {
             entry.file = e["file"].get<std::string>();
-            entry.name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>()
-                                                                       : std::filesystem::path(entry.file).stem().string();
+            entry.name = e.contains("name") && e["name"].is_string()
+                             ? e["name"].get<std::string>()
+                             : std::filesystem::path(entry.file).stem().string();
         } else {
             *error = "scenes/index.json: scene " + std::to_string(i) + ": expected a file name";
             return false;
@@ -132,11 +136,14 @@ bool App::Start() {
         Fail(error);
         return false;
     }
+    m_trace.SetSnapshotSeconds(m_config.snapshotSeconds);
     if (m_trace.IsOpen()) {
-        m_logListener = LogCapture::AddListener(
-            [this](const std::string& text, int) { m_trace.Write("log", OrderedJson{{"text", text}}); });
+        m_logListener = LogCapture::AddListener([this](const std::string& text, int) {
+            m_trace.Write("log", OrderedJson{{"text", text}});
+        });
     }
-    for (auto& m : m_modules) m->OnStart(*this);
+    for (auto& m : m_modules)
+        m->OnStart(*this);
     if (!m_config.scriptFile.empty() && !m_script->Load(m_config.scriptFile, &error)) {
         Fail(error);
         return false;
@@ -166,7 +173,8 @@ bool App::LoadSceneNow(int index) {
         Debug::LogError("Scene " + std::to_string(index) + " is not in the scene list");
         return false;
     }
-    for (auto& m : m_modules) m->OnSceneUnloading();
+    for (auto& m : m_modules)
+        m->OnSceneUnloading();
     m_world.UnloadScene();
     const SceneEntry& entry = m_scenes[static_cast<size_t>(index)];
     std::vector<GameObject*> roots;
@@ -179,8 +187,10 @@ bool App::LoadSceneNow(int index) {
     }
     m_activeScene = index;
     m_trace.Write("scene_load", OrderedJson{{"index", index}, {"name", entry.name}});
-    for (GameObject* root : roots) m_world.Awaken(*root);
-    for (auto& m : m_modules) m->OnSceneLoaded(index);
+    for (GameObject* root : roots)
+        m_world.Awaken(*root);
+    for (auto& m : m_modules)
+        m->OnSceneLoaded(index);
     return true;
 }
 
@@ -198,7 +208,8 @@ void App::Frame(double realDeltaSeconds) {
     t.deltaTime = static_cast<float>(scaled);
     t.time += scaled;
 
-    for (auto& m : m_modules) m->OnFrameBegin();
+    for (auto& m : m_modules)
+        m->OnFrameBegin();
 
     std::string failure = m_script->RunDue(Time::time());
     if (!failure.empty()) {
@@ -215,7 +226,8 @@ void App::Frame(double realDeltaSeconds) {
         t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
         t.inFixedStep = true;
         m_world.FixedUpdate();
-        for (auto& m : m_modules) m->OnPhysicsStep(Time::c_fixedDeltaTime);
+        for (auto& m : m_modules)
+            m->OnPhysicsStep(Time::c_fixedDeltaTime);
         t.inFixedStep = false;
         m_world.RunPendingStarts();
     }
@@ -225,15 +237,18 @@ void App::Frame(double realDeltaSeconds) {
     m_world.RunRoutines();
     m_world.LateUpdate();
     m_trace.MaybeSnapshot();
-    for (auto& m : m_modules) m->OnLateFrame();
-    for (auto& m : m_modules) m->OnRender();
+    for (auto& m : m_modules)
+        m->OnLateFrame();
+    for (auto& m : m_modules)
+        m->OnRender();
     m_world.FlushDestroyed();
     if (m_pendingScene) {
         int index = *m_pendingScene;
         m_pendingScene.reset();
         LoadSceneNow(index);
     }
-    for (auto& m : m_modules) m->OnFrameEnd();
+    for (auto& m : m_modules)
+        m->OnFrameEnd();
 }
 
 bool App::IsBusy() const {
@@ -254,7 +269,8 @@ int App::RunHeadless() {
         if (m_config.maxSeconds > 0 && Time::time() >= m_config.maxSeconds - 1e-9) break;
         if (!m_script->Exhausted() || IsBusy()) {
             idleSince = Time::time();
-        } else if (Time::time() - std::max(idleSince, m_script->lastActionTime()) >= m_config.idleSecondsToEnd) {
+        } else if (Time::time() - std::max(idleSince, m_script->lastActionTime()) >=
+                   m_config.idleSecondsToEnd) {
             break;
         }
     }
@@ -265,10 +281,13 @@ int App::RunHeadless() {
 void App::RunFor(double seconds) {
     if (!m_started && !Start()) return;
     double end = Time::time() + seconds - 1e-9;
-    while (!m_quit && !m_failed && Time::time() < end) Frame(m_config.frameTime);
+    while (!m_quit && !m_failed && Time::time() < end)
+        Frame(m_config.frameTime);
 }
 
-void App::Quit() { m_quit = true; }
+void App::Quit() {
+    m_quit = true;
+}
 
 void App::Fail(const std::string& message) {
     Debug::LogError(message);
@@ -283,14 +302,21 @@ void App::Shutdown() {
     // OnDisable at quit (the open shop sends its closing event) still reaches them, and the
     // modules' OnQuit (which flushes and saves) comes after it.
     m_world.Clear();
-    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) (*it)->OnQuit();
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
+        (*it)->OnQuit();
 }
 
 void SceneManager::LoadScene(int index) {
     if (App* app = App::Current()) app->LoadScene(index);
 }
-int SceneManager::sceneCount() { return App::Current() ? App::Current()->sceneCount() : 0; }
-int SceneManager::activeSceneIndex() { return App::Current() ? App::Current()->activeSceneIndex() : -1; }
-std::string SceneManager::activeSceneName() { return App::Current() ? App::Current()->activeSceneName() : ""; }
+int SceneManager::sceneCount() {
+    return App::Current() ? App::Current()->sceneCount() : 0;
+}
+int SceneManager::activeSceneIndex() {
+    return App::Current() ? App::Current()->activeSceneIndex() : -1;
+}
+std::string SceneManager::activeSceneName() {
+    return App::Current() ? App::Current()->activeSceneName() : "";
+}
 
 }  // namespace vx

@@ -39,6 +39,8 @@ struct AppConfig {
     double maxSeconds = 0;
     std::filesystem::path scriptFile;
     std::filesystem::path traceFile;
+    /// Seconds of game time between the trace's snapshot lines.
+    double snapshotSeconds = 0.5;
     /// The scene loaded at start.
     int startScene = 0;
     /// A headless run whose script is done ends after this much game time with nothing pending.
@@ -112,8 +114,11 @@ public:
     void AddBusyCheck(std::function<bool()> check) { m_busyChecks.push_back(std::move(check)); }
     bool IsBusy() const;
 
-private:
+    /// Reads the scene list (Start does it too), so that sceneCount() is known before the run;
+    /// false with `error` when the list cannot be read.
     bool ReadSceneList(std::string* error);
+
+private:
     bool LoadSceneNow(int index);
 
     AppConfig m_config;

@@ -5,7 +5,9 @@
 
 namespace vx {
 
-Trace::~Trace() { Close(); }
+Trace::~Trace() {
+    Close();
+}
 
 bool Trace::Open(const std::filesystem::path& file, std::string* error) {
     Close();
@@ -25,7 +27,8 @@ void Trace::Write(std::string_view kind, const OrderedJson& fields) {
     line["t"] = Time::time();
     line["frame"] = Time::frameCount();
     line["kind"] = kind;
-    for (auto& [k, v] : fields.items()) line[k] = v;
+    for (auto& [k, v] : fields.items())
+        line[k] = v;
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), m_file);
@@ -39,7 +42,8 @@ void Trace::Emit(std::string_view kind, const OrderedJson& fields) {
 void Trace::MaybeSnapshot() {
     if (!m_file || !m_snapshot) return;
     if (Time::time() + 1e-9 < m_nextSnapshot) return;
-    while (m_nextSnapshot <= Time::time() + 1e-9) m_nextSnapshot += 0.5;
+    while (m_nextSnapshot <= Time::time() + 1e-9)
+        m_nextSnapshot += m_snapshotSeconds;
     OrderedJson fields = OrderedJson::object();
     if (m_snapshot(fields)) Write("snapshot", fields);
 }

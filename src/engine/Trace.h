@@ -26,15 +26,18 @@ public:
     /// Writes to the current run's trace, if any.
     static void Emit(std::string_view kind, const OrderedJson& fields = OrderedJson::object());
 
-    /// Fills the fields of the "snapshot" line written every 0.5 s of game time.
+    /// Fills the fields of the "snapshot" line written every 0.5 s of game time (or as set).
     using SnapshotProvider = std::function<bool(OrderedJson& fields)>;
     void SetSnapshotProvider(SnapshotProvider provider) { m_snapshot = std::move(provider); }
+    /// Seconds of game time between snapshots; values of 0 or less keep 0.5.
+    void SetSnapshotSeconds(double seconds) { m_snapshotSeconds = seconds > 0 ? seconds : 0.5; }
     void MaybeSnapshot();
 
 private:
     std::FILE* m_file = nullptr;
     SnapshotProvider m_snapshot;
     double m_nextSnapshot = 0;
+    double m_snapshotSeconds = 0.5;
 };
 
 }  // namespace vx

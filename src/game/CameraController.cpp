@@ -28,6 +28,7 @@ const bool s_registered = Registry::Type<CameraController>("CameraController")
                               .Field("m_cameraOffset", &CameraController::m_cameraOffset)
                               .Field("m_cameraOffsetOnFinish", &CameraController::m_cameraOffsetOnFinish)
                               .Field("m_camRoration", &CameraController::m_camRoration)
+                              .Field("m_lookAheadAtStart", &CameraController::m_lookAheadAtStart)
                               .Field("m_introFlyOver", &CameraController::m_introFlyOver)
                               .Field("m_introHoldSeconds", &CameraController::m_introHoldSeconds)
                               .Field("m_introGlideSeconds", &CameraController::m_introGlideSeconds)
@@ -63,7 +64,8 @@ bool GateBox(const GameObject& gate, Vec3& lo, Vec3& hi) {
     for (const MeshRenderer* piece : gate.GetComponentsInChildren<MeshRenderer>()) {
         if (!piece->isActiveAndEnabled()) continue;
         for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+            const Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                            (corner & 4) ? 0.5f : -0.5f);
             const Vec3 at = piece->transform().TransformPoint(piece->center + sign * piece->size);
             lo = any ? glm::min(lo, at) : at;
             hi = any ? glm::max(hi, at) : at;
@@ -93,6 +95,7 @@ void CameraController::Start() {
     transform().SetEulerAngles(m_camRoration);
     m_camPos = SaveData::CamPos();
     SetCamParam();
+    if (m_lookAheadAtStart) m_movedWay = -1;
     if (m_introFlyOver) StartIntro();
 }
 
@@ -125,8 +128,8 @@ void CameraController::StartIntro() {
     Vec3 lo, hi;
     if (!GateBox(gate, lo, hi)) lo = hi = gate.transform().position();
 
-    // Where the follow comes to rest over the figure as it stands, looking straight along the
-    // course (the turn from the preset's yaw is skipped, so the framing below holds).
+    // Where the follow comes to rest over the figure as it stands, turned as the follow will be
+    // (the turn from the preset's yaw is skipped, so the framing below holds).
     Transform& self = transform();
     const Vec3 p = pelvis->position();
     const Vec3 startPosition = self.position();
@@ -134,7 +137,7 @@ void CameraController::StartIntro() {
     Vec3 settled = startPosition;
     for (int i = 0; i < 400; ++i)
         settled = FollowStep(settled, p);
-    self.SetPositionAndRotation(settled, math::FromEuler(m_camRoration));
+    self.SetPositionAndRotation(settled, math::FromEuler(GoalAngles()));
     if (InView(*view, lo, hi)) return self.SetPositionAndRotation(startPosition, startRotation);
 
     // The gate seen from the height and distance at which the follow sees the figure, moved by
@@ -152,8 +155,9 @@ void CameraController::StartIntro() {
     // streaking past: at most the mean speed, within the glide's shortest and longest times.
     const float way = glm::length(settled - framing);
     const float longest = std::max(m_introGlideSeconds, m_introGlideMaxSeconds);
-    m_introGlide = m_introGlideSpeed > 0.0f ? std::clamp(way / m_introGlideSpeed, m_introGlideSeconds, longest)
-                                            : m_introGlideSeconds;
+    m_introGlide = m_introGlideSpeed > 0.0f
+                       ? std::clamp(way / m_introGlideSpeed, m_introGlideSeconds, longest)
+                       : m_introGlideSeconds;
     m_introTime = 0.0f;
     m_intro = Intro::Hold;
 }
@@ -193,8 +197,8 @@ void CameraController::StepIntro(float step) {
         // follow (a cubic Hermite curve).
         const float u = Share(m_introTime, m_introBreak);
         const float u2 = u * u, u3 = u2 * u;
-        at = (2.0f * u3 - 3.0f * u2 + 1.0f) * m_introFrom + (u3 - 2.0f * u2 + u) * m_introBreak * m_introVelocity +
-             (3.0f * u2 - 2.0f * u3) * m_follow;
+        at = (2.0f * u3 - 3.0f * u2 + 1.0f) * m_introFrom +
+             (u3 - 2.0f * u2 + u) * m_introBreak * m_introVelocity + (3.0f * u2 - 2.0f * u3) * m_follow;
         if (u >= 1.0f) m_intro = Intro::None;
     }
     // The speed the blend after a cut leaves at: kept from the hold and the glide, not the blend.
@@ -231,10 +235,14 @@ Vec3 CameraController::FollowStep(const Vec3& c, const Vec3& p) const {
     return Vec3(x, y, z) + m_cameraOffset + presetShift;
 }
 
+Vec3 CameraController::GoalAngles() const {
+    return m_camRoration + Vec3(0.0f, static_cast<float>(m_camPos * 5 * -m_movedWay), 0.0f);
+}
+
 void CameraController::TurnStep(float step) {
     Transform& self = transform();
     const Vec3 o = self.eulerAngles();
-    const Vec3 g = m_camRoration + Vec3(0.0f, static_cast<float>(m_camPos * 5 * -m_movedWay), 0.0f);
+    const Vec3 g = GoalAngles();
     self.SetEulerAngles(o + (g - o) * Weight(2.0f * step));
 }
 

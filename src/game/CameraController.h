@@ -24,14 +24,19 @@
 // intro never touches input or physics. A restart of the same level skips it (remembered for the
 // run of the game only, not saved).
 //
-// Scene fields: "m_minPosition" (4), "m_cameraOffset", "m_cameraOffsetOnFinish",
-// "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180), "m_introFlyOver"
-// (false), "m_introHoldSeconds" (0.8), "m_introGlideSeconds" (1.5), "m_introGlideSpeed"
-// (30 m/s), "m_introGlideMaxSeconds" (3), "m_introBreakSeconds"
-// (0.5), "m_introPullBack" (4 m), "m_introFinishShift" (where the camera frames the gate from:
-// X from the gate's middle, Y from its foot plus the follow's height over the pelvis, Z the
-// follow's distance; (1.5, 1, 0) puts the gate right of the middle, the course before it in view).
-// Main thread, in the physics step.
+// Looking ahead from the start (off unless the scene switches it on, as the shipped camera does):
+// the level starts as if its last jump had gone toward -X, the way the courses run, so the
+// camera keeps the preset's yaw that scene start gives it instead of turning back to the base
+// orientation before the first jump. The figure then stands where it will stand after every
+// forward jump, with the course ahead in view, from the first frame of play.
+//
+// Scene fields: "m_minPosition" (4), "m_lookAheadAtStart" (false), "m_cameraOffset",
+// "m_cameraOffsetOnFinish", "m_camRoration" (Euler degrees; the levels look along -Z with a yaw of 180),
+// "m_introFlyOver" (false), "m_introHoldSeconds" (0.8), "m_introGlideSeconds" (1.5), "m_introGlideSpeed" (30
+// m/s), "m_introGlideMaxSeconds" (3), "m_introBreakSeconds" (0.5), "m_introPullBack" (4 m),
+// "m_introFinishShift" (where the camera frames the gate from: X from the gate's middle, Y from its foot plus
+// the follow's height over the pelvis, Z the follow's distance; (1.5, 1, 0) puts the gate right of the
+// middle, the course before it in view). Main thread, in the physics step.
 
 #include "engine/MathUtil.h"
 #include "engine/ProcessStatic.h"
@@ -67,6 +72,7 @@ public:
     Vec3 m_camRoration{0.0f};
     int m_camPos = 2;
     int m_movedWay = 0;
+    bool m_lookAheadAtStart = false;
 
     bool m_introFlyOver = false;
     float m_introHoldSeconds = 0.8f;
@@ -86,6 +92,8 @@ public:
 private:
     /// One step of the follow's position from `c` toward the pelvis at `p`.
     Vec3 FollowStep(const Vec3& c, const Vec3& p) const;
+    /// The orientation the follow turns toward: the base, turned toward the side of the last jump.
+    Vec3 GoalAngles() const;
     /// One step of the follow's turn toward the side of the last jump.
     void TurnStep(float step);
     /// Decides at scene start whether the intro plays, and places the camera for it.

@@ -1,10 +1,14 @@
 #include "game/GameManager.h"
 
+#include <cmath>
+
 #include "audio_fx/SoundController.h"
 #include "core/BootHooks.h"
 #include "core/SaveData.h"
 #include "core/StoreCommit.h"
 #include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
 #include "game/GameHooks.h"
 #include "game/LevelTutorController.h"
 #include "game/StartChar.h"
@@ -31,6 +35,20 @@ OrderedJson Triple(const Vec3& v) {
     return OrderedJson::array({v.x, v.y, v.z});
 }
 
+// Where the player's figure (every drawn piece of it) shows in the picture of the level's
+// camera, as that frame draws it: [x0, y0, x1, y1] from 0 to 1, origin bottom left; null when it
+// cannot be told (no figure, camera or renderer).
+OrderedJson FigureView(const PlayerControllerApi* player, const CameraControllerApi* camera) {
+    const RenderModule* render = RenderModule::Current();
+    const Camera* view = camera ? camera->gameObject().GetComponent<Camera>() : nullptr;
+    if (!render || !view || !player) return nullptr;
+    const std::optional<Vec4> bounds = render->ViewBounds(*view, player->transform());
+    if (!bounds) return nullptr;
+    // Four decimals: a tenth of a pixel on the reference screen.
+    auto round = [](float v) { return std::round(static_cast<double>(v) * 1e4) / 1e4; };
+    return OrderedJson::array({round(bounds->x), round(bounds->y), round(bounds->z), round(bounds->w)});
+}
+
 // The trace's twice-a-second snapshot of the level run; none outside a level scene.
 bool Snapshot(OrderedJson& fields) {
     const GameManager* manager = GameManager::Instance.Get();
@@ -48,6 +66,7 @@ bool Snapshot(OrderedJson& fields) {
     fields["grounded"] = manager->GetIsGrounded();
     fields["pelvis"] = player ? Triple(player->PelvisPosition()) : OrderedJson(nullptr);
     fields["camera"] = camera ? Triple(camera->transform().position()) : OrderedJson(nullptr);
+    fields["figure_view"] = FigureView(player, camera);
     return true;
 }
 

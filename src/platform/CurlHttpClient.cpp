@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/AtomicFile.h"
+#include "platform/HttpRequestCheck.h"
 
 namespace vx {
 
@@ -37,40 +38,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
-}
-
-/// An HTTP token (RFC 9110): what a method or a header name may consist of.
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) continue;
-        if (std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) == std::string_view::npos) return false;
-    }
-    return true;
-}
-
-/// Control characters other than the tab of header values; CR and LF would start a new header.
-bool HasControlCharacters(std::string_view text, bool allowBlanks) {
-    return std::any_of(text.begin(), text.end(), [allowBlanks](unsigned char c) {
-        if (allowBlanks && (c == ' ' || c == '\t')) return false;
-        return c <= 0x20 || c == 0x7f;
-    });
-}
-
-/// Why the request cannot be sent, or "" when it can.
-std::string Refusal(const HttpRequest& request) {
-    if (!StartsWithNoCase(request.url, "http://") && !StartsWithNoCase(request.url, "https://"))
-        return "refused: only http and https URLs are allowed";
-    if (HasControlCharacters(request.url, false)) return "refused: the URL contains blanks or control characters";
-    if (!IsToken(request.method)) return "refused: invalid HTTP method";
-    for (const auto& [name, value] : request.headers) {
-        if (!IsToken(name)) return "refused: invalid header name";
-        if (HasControlCharacters(value, true))
-            return "refused: header " + name + " contains control characters";
-    }
-    if (!request.downloadPath.empty() && request.downloadPath.filename().empty())
-        return "refused: the download path is not a file name";
-    return {};
 }
 
 std::string SizeText(size_t bytes) { return std::to_string(bytes) + " bytes"; }
@@ -243,7 +210,7 @@ void CurlHttpClient::Wake() {
 HttpRequestId CurlHttpClient::Send(HttpRequest request, Callback onDone) {
     HttpRequestId id = m_nextId++;
     m_callbacks.emplace(id, std::move(onDone));
-    if (std::string refusal = Refusal(request); !refusal.empty() || !m_multi) {
+    if (std::string refusal = HttpRequestRefusal(request); !refusal.empty() || !m_multi) {
         HttpResponse response;
         response.networkError = true;
         response.error = m_multi ? refusal : "the HTTP client could not start";

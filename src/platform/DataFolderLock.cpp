@@ -19,9 +19,18 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::p
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
 #else
     const std::filesystem::path file = dataFolder / c_fileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: a link planted in the folder would make (as root, anywhere) an
+    // empty file at its target.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        if (error) *error = "cannot open the lock file '" + file.string() + "': " + std::strerror(errno);
+        const int reason = errno;
+        if (error) {
+            *error = reason == ELOOP
+                         ? "the lock file '" + file.string() +
+                               "' is a symbolic link; the game does not follow links in its data "
+                               "folder (remove the link)"
+                         : "cannot open the lock file '" + file.string() + "': " + std::strerror(reason);
+        }
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -17,7 +17,7 @@ public:
 
     /// Takes the lock on `dataFolder`, which must exist. Null with `error` set when another
     /// process holds it ("another game is running on the data folder '...'") or the file cannot
-    /// be opened.
+    /// be opened (a symbolic link in its place is refused, never followed).
     [[nodiscard]] static std::unique_ptr<DataFolderLock> Acquire(const std::filesystem::path& dataFolder,
                                                                  std::string* error);
     ~DataFolderLock();

@@ -1,7 +1,8 @@
 #include "platform/SqliteKeyValueStore.h"
 
-#include <sqlite3.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <ctime>
@@ -94,9 +95,20 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
         if (ec) return fail("cannot create its folder '" + folder.string() + "': " + ec.message());
     }
     if (std::filesystem::is_directory(file, ec)) return fail("it is a folder");
+    // The file and its journals are opened only as themselves: a symbolic link in their place
+    // would make or overwrite a database at its target (as root, anywhere).
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path own = file;
+        own += suffix;
+        if (std::filesystem::is_symlink(own, ec))
+            return fail(
+                "'" + own.string() +
+                "' is a symbolic link; the game does not follow links in its data folder (remove the link)");
+    }
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     // The store owns the connection from here on, also on failure (its destructor closes it).
     std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(file, db));
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -116,8 +128,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
     if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
     const int fileVersion = version.empty() ? 0 : std::atoi(version[0].c_str());
     if (fileVersion > c_schemaVersion) {
-        return failUnusable("it was written by a newer version of the game (layout " + std::to_string(fileVersion) +
-                    ", this build knows " + std::to_string(c_schemaVersion) + ")");
+        return failUnusable("it was written by a newer version of the game (layout " +
+                            std::to_string(fileVersion) + ", this build knows " +
+                            std::to_string(c_schemaVersion) + ")");
     }
     std::vector<std::string> mode;
     rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode);
@@ -154,6 +167,11 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const std::filesy
 
     std::string prepareError;
     if (!store->Prepare(&prepareError)) return failUnusable(prepareError);
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) {
+        store->m_device = info.st_dev;
+        store->m_inode = info.st_ino;
+    }
     return store;
 }
 
@@ -181,7 +199,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenOrStartFresh(const
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
-        if (error) *error = reason + "; it could not be moved aside to '" + aside.string() + "': " + ec.message();
+        if (error)
+            *error = reason + "; it could not be moved aside to '" + aside.string() + "': " + ec.message();
         return nullptr;
     }
     for (const char* suffix : {"-wal", "-journal"}) {
@@ -195,13 +214,14 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenOrStartFresh(const
     std::filesystem::path shm = file;
     shm += "-shm";  // a cache of the journal's index that SQLite rebuilds; never worth keeping
     std::filesystem::remove(shm, ec);
-    spdlog::error("{}; it was kept as '{}' and the game starts on a fresh save file '{}'", reason, aside.string(),
-                  file.string());
+    spdlog::error("{}; it was kept as '{}' and the game starts on a fresh save file '{}'", reason,
+                  aside.string(), file.string());
     return Open(file, error);
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path file, sqlite3* db)
-    : m_file(std::move(file)), m_db(db) {}
+    : m_file(std::move(file)), m_db(db) {
+}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
     // A transaction still open here was never finished: none of it is kept.
@@ -209,7 +229,8 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
         spdlog::error("save file '{}': closed inside a transaction; its writes are dropped", m_file.string());
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt}) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {m_getStmt, m_hasStmt, m_setStmt, m_deleteStmt})
+        sqlite3_finalize(stmt);
     // The last connection checkpoints the WAL into the file and removes it.
     if (m_db && sqlite3_close(m_db) != SQLITE_OK) {
         spdlog::error("save file '{}': closing failed: {}", m_file.string(), sqlite3_errmsg(m_db));
@@ -301,15 +322,37 @@ std::optional<std::string> SqliteKeyValueStore::GetString(std::string_view key) 
     return std::move(std::get<std::string>(*value));
 }
 
-void SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) { Write(key, StoreValue(value)); }
+void SqliteKeyValueStore::SetInt(std::string_view key, int32_t value) {
+    Write(key, StoreValue(value));
+}
 
-void SqliteKeyValueStore::SetFloat(std::string_view key, float value) { Write(key, StoreValue(value)); }
+void SqliteKeyValueStore::SetFloat(std::string_view key, float value) {
+    Write(key, StoreValue(value));
+}
 
 void SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
     Write(key, StoreValue(std::string(value)));
 }
 
+bool SqliteKeyValueStore::FileStillThere() {
+    if (m_fileGone) return false;
+    struct stat info {};
+    if (::stat(m_file.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode) return true;
+    m_fileGone = true;
+    spdlog::error(
+        "SAVED DATA LOST: the save file '{}' is gone from its folder (the data folder was deleted or moved "
+        "while "
+        "the game runs); nothing from now on is saved. Restart the game to start on a new save file.",
+        m_file.string());
+    return false;
+}
+
 void SqliteKeyValueStore::Write(std::string_view key, const StoreValue& value) {
+    // Written into a file nobody will open again, a write would only seem to be kept.
+    if (!FileStillThere()) {
+        if (m_transactionDepth > 0) m_transactionFailed = true;
+        return;
+    }
     int rc;
     {
         StatementScope scope(m_setStmt);
@@ -364,9 +407,13 @@ void SqliteKeyValueStore::BeginTransaction() {
     if (!Exec("BEGIN IMMEDIATE", "start a transaction")) m_transactionFailed = true;
 }
 
-bool SqliteKeyValueStore::CommitTransaction() { return EndTransaction(true); }
+bool SqliteKeyValueStore::CommitTransaction() {
+    return EndTransaction(true);
+}
 
-void SqliteKeyValueStore::RollbackTransaction() { EndTransaction(false); }
+void SqliteKeyValueStore::RollbackTransaction() {
+    EndTransaction(false);
+}
 
 bool SqliteKeyValueStore::EndTransaction(bool commit) {
     if (m_transactionDepth == 0) {
@@ -384,15 +431,24 @@ bool SqliteKeyValueStore::EndTransaction(bool commit) {
         return false;
     }
     if (!inTransaction) return false;
+    if (!FileStillThere()) {
+        Exec("ROLLBACK", "roll back a transaction");
+        return false;
+    }
     if (!Exec("COMMIT", "commit a transaction")) {
         if (sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK", "roll back a transaction");
         return false;
     }
-    for (const auto& [key, value] : writes) NotifyWrite(key, value);
+    for (const auto& [key, value] : writes)
+        NotifyWrite(key, value);
     return true;
 }
 
 void SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    if (!FileStillThere()) {
+        if (m_transactionDepth > 0) m_transactionFailed = true;
+        return;
+    }
     StatementScope scope(m_deleteStmt);
     BindText(m_deleteStmt, 1, key);
     const int rc = sqlite3_step(m_deleteStmt);

@@ -9,9 +9,14 @@
 // Durability: the file runs in WAL mode with synchronous=FULL (rollback journal with FULL where
 // WAL is unavailable). Outside a transaction every Set*/DeleteKey is a single statement in
 // autocommit mode, that is one transaction that is committed and synced before the call returns;
-// the write observer is told only after that. A write that fails (disk full, I/O error, read-only file) is logged with the file,
-// the key and SQLite's message, changes nothing and is not reported to the observer; the game goes
-// on. Reads never write.
+// the write observer is told only after that. A write that fails (disk full, I/O error, read-only file) is
+// logged with the file, the key and SQLite's message, changes nothing and is not reported to the observer;
+// the game goes on. Reads never write.
+//
+// A store whose file is gone from its folder (the data folder deleted or moved while the game
+// runs, the file replaced) saves nothing more: the first write that finds it so logs one loud
+// error, and every write from then on fails as on a broken disk (a transaction's end returns
+// false, the observer hears nothing), instead of being reported as kept in a file nobody will open.
 //
 // A file that is not a database, or a database that fails SQLite's quick check, is refused by Open
 // with an error naming the file; the file is left exactly as it was (it is the player's progress).
@@ -42,13 +47,14 @@ public:
     /// `unusable`, when given, is set when the file itself is the reason (not a database, damaged,
     /// or of a newer layout), as opposed to the folder or the system.
     [[nodiscard]] static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file,
-                                                                   std::string* error, bool* unusable = nullptr);
+                                                                   std::string* error,
+                                                                   bool* unusable = nullptr);
 
     /// Opens the store as Open does; when the file itself is unusable, it is renamed aside to
     /// "<name>.damaged-<UTC time>" (kept, never deleted), an error naming both files is logged,
     /// and a fresh store is opened in its place. Null with `error` only when even that fails.
-    [[nodiscard]] static std::unique_ptr<SqliteKeyValueStore> OpenOrStartFresh(const std::filesystem::path& file,
-                                                                               std::string* error);
+    [[nodiscard]] static std::unique_ptr<SqliteKeyValueStore> OpenOrStartFresh(
+        const std::filesystem::path& file, std::string* error);
 
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
@@ -91,6 +97,8 @@ private:
     void Write(std::string_view key, const StoreValue& value);
     bool Exec(const char* sql, const char* what);
     bool EndTransaction(bool commit);
+    /// Whether the file opened is still the one at its path; says so once, loudly, when not.
+    bool FileStillThere();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
@@ -99,6 +107,9 @@ private:
     sqlite3_stmt* m_setStmt = nullptr;
     sqlite3_stmt* m_deleteStmt = nullptr;
 
+    // The file as opened, to notice it gone or replaced.
+    unsigned long long m_device = 0, m_inode = 0;
+    bool m_fileGone = false;
     // Open Begin calls; 0 is autocommit.
     int m_transactionDepth = 0;
     // Set by a rollback or a failed write inside the open transaction.

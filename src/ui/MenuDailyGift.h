@@ -31,9 +31,6 @@ public:
     /// The panel's button: claims today's gift.
     void OnClickClaimGift();
 
-    bool IsOffered() const { return m_offer.available; }
-    const DailyGift::Offer& offer() const { return m_offer; }
-
     /// The panel (shown only while a gift is offered).
     Ref<GameObject> m_panel;
     /// "DAY 3" and the gift's coins ("+25").

@@ -141,6 +141,39 @@ TEST_F(RemoteDataTest, ABrokenDocumentOrAWrongKindReadsAsTheDefault) {
     EXPECT_EQ(RemoteData::SkinPriceStep(), 20);
 }
 
+// Each clamped key at its edges: a negative value is 0 (never a debt or a negative price), zero
+// stays zero, a huge one is the key's ceiling.
+TEST_F(RemoteDataTest, ClampedKeysHoldNegativeZeroAndHugeValuesToTheirRange) {
+    struct Key {
+        const char* name;
+        int (*read)();
+        int ceiling;
+    };
+    const Key keys[] = {
+        {"ads_free_coins", &RemoteData::CoinsPerAds, RemoteData::c_maxCoinsPerAds},
+        {"price_skin_start", &RemoteData::SkinPriceStart, RemoteData::c_maxPrice},
+        {"price_skin_step", &RemoteData::SkinPriceStep, RemoteData::c_maxPrice},
+    };
+    struct Value {
+        long long sent;
+        int (*expected)(int ceiling);
+    };
+    const Value values[] = {
+        {-1, [](int) { return 0; }},
+        {-2147483648LL, [](int) { return 0; }},
+        {0, [](int) { return 0; }},
+        {7, [](int) { return 7; }},
+        {2147483647, [](int ceiling) { return ceiling; }},
+    };
+    HttpRemoteConfig& remote = LaunchWithRemote("");
+    for (const Key& key : keys)
+        for (const Value& value : values) {
+            SCOPED_TRACE(std::string(key.name) + " = " + std::to_string(value.sent));
+            Apply(remote, "{\"" + std::string(key.name) + "\": " + std::to_string(value.sent) + "}");
+            EXPECT_EQ(key.read(), value.expected(key.ceiling));
+        }
+}
+
 TEST_F(RemoteDataTest, WithoutAServiceEveryReadIsItsDefault) {
     Launch("2026-12-23T10:00:00");
     EXPECT_TRUE(RemoteData::IsUseAds());

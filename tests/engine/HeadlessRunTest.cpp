@@ -7,18 +7,20 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/GameMain.h"
+#include "app/LaunchOptions.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
 #include "platform/DataFolderLock.h"
 #include "platform/ScratchFolder.h"
 #include "platform/SqliteKeyValueStore.h"
-#include "support/HeadlessOptions.h"
-#include "support/GameProcess.h"
-#include "support/TraceReader.h"
 #include "support/ErrorLogListener.h"
+#include "support/GameProcess.h"
+#include "support/HeadlessOptions.h"
+#include "support/TraceReader.h"
 
 namespace vx::test_support {
 namespace {
@@ -167,6 +169,30 @@ TEST(GameBinaryTest, UnknownOptionIsRefused) {
     EXPECT_NE((p.out + p.err).find("--no-such-option"), std::string::npos) << p.out << p.err;
 }
 
+TEST(GameBinaryTest, TheScreenOptionTakesWidthByHeightAndRefusesAnythingElse) {
+    const std::pair<const char*, std::optional<std::pair<int, int>>> cases[] = {
+        {"1080x1920", std::make_pair(1080, 1920)},
+        {"1080X2340", std::make_pair(1080, 2340)},
+        {"1x16384", std::make_pair(1, 16384)},
+        {"0x1920", std::nullopt},
+        {"1080x", std::nullopt},
+        {"x1920", std::nullopt},
+        {"1080*1920", std::nullopt},
+        {"-1080x1920", std::nullopt},
+        {"1080x1920x3", std::nullopt},
+        {"16385x100", std::nullopt},
+        {" 1080x1920", std::nullopt},
+        {"99999999999x1", std::nullopt},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(ParseScreenSize(text), size) << text;
+
+    ScratchFolder folder;
+    Process p = RunBinary(folder, {"--headless", "--screen", "1080by1920"});
+    EXPECT_NE(p.exitCode, 0);
+    EXPECT_NE((p.out + p.err).find("expected WIDTHxHEIGHT"), std::string::npos) << p.out << p.err;
+}
+
 TEST(GameBinaryTest, MaxSecondsEndsTheRunAndTheTraceIsWritten) {
     ScratchFolder folder;
     auto content = WriteEmptyContent(folder);
@@ -211,15 +237,17 @@ TEST(GameBinaryTest, ANumberBeyondADoubleInAnyFileEndsTheRunWithTheFileNamed) {
          "scenes/index.json: not valid JSON: number out of range: '-1e400'"},
         {"scenes/Empty.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
          "scenes/Empty.json: not valid JSON: number out of range: '1e400'"},
-        {"script.jsonl", R"({"t": 1e400, "do": "quit"})", "script.jsonl:1: not valid JSON: number out of range"},
+        {"script.jsonl", R"({"t": 1e400, "do": "quit"})",
+         "script.jsonl:1: not valid JSON: number out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ScratchFolder folder;
         auto content = WriteEmptyContent(folder);
         const std::string file = c.file;
-        std::vector<std::string> args = {"--headless", "--quiet", "--content", content.string(), "--data-dir",
-                                         (folder.Path() / "data").string(), "--max-seconds", "1"};
+        std::vector<std::string> args = {"--headless",     "--quiet",    "--content",
+                                         content.string(), "--data-dir", (folder.Path() / "data").string(),
+                                         "--max-seconds",  "1"};
         if (file == "script.jsonl") {
             std::ofstream(folder.Path() / file) << c.text << "\n";
             args.insert(args.end(), {"--script", (folder.Path() / file).string()});
@@ -284,7 +312,8 @@ TEST(GameBinaryTest, AnUnusableSaveFileIsKeptAsideAndTheGameStartsOnAFreshOne) {
         EXPECT_EQ(p.exitCode, 0) << p.err;
         std::vector<std::filesystem::path> kept;
         for (const auto& entry : std::filesystem::directory_iterator(data))
-            if (entry.path().filename().string().starts_with("save.db.damaged-")) kept.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("save.db.damaged-"))
+                kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(ReadWholeFile(kept[0]), before) << "the old file is kept byte for byte";
         EXPECT_NE(p.err.find(c.reason), std::string::npos) << p.err;
@@ -337,14 +366,15 @@ TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
         // The first game, still running.
         auto first = DataFolderLock::Acquire(data, &error);
         ASSERT_NE(first, nullptr) << error;
-        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
-                                            data.string(), "--max-seconds", "1"});
+        Process second = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(),
+                                            "--data-dir", data.string(), "--max-seconds", "1"});
         EXPECT_EQ(second.exitCode, 1);
         EXPECT_NE(second.err.find("another game is running on the data folder '" + data.string() + "'"),
                   std::string::npos)
             << second.err;
         std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(data)) files.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            files.push_back(entry.path().filename());
         EXPECT_EQ(files, std::vector<std::string>{DataFolderLock::c_fileName});
     }
     // Once the first game has ended, the folder is free again; what a killed write left goes.
@@ -356,18 +386,132 @@ TEST(GameBinaryTest, ASecondGameOnTheSameDataFolderSaysSoAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(data / ".remote_config.json.part-Ab12Cd"));
 }
 
+// A file named on the command line that is no file: exit 1 and a message naming the option and
+// the path, never an abort, a hang on an endless device, or a silent success.
+TEST(GameBinaryTest, CommandLineFilesThatAreNoFilesEndTheRunWithTheOptionAndPathNamed) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    const auto data = folder.Path() / "data";
+    const auto dir = folder.Path() / "a folder";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* option;
+        std::string path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"--settings", dir.string(), "it is a folder, not a file"},
+        {"--remote-file", dir.string(), "it is a folder, not a file"},
+        {"--script", dir.string(), "it is a folder, not a file"},
+        {"--remote-file", "/dev/urandom", "it is not a regular file"},
+        {"--settings", "/dev/zero", "it is not a regular file"},
+        {"--script", (folder.Path() / "missing.jsonl").string(), "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1", c.option, c.path});
+        EXPECT_EQ(p.exitCode, 1) << p.err;
+        EXPECT_NE(p.err.find(std::string("error: ") + c.option + " '" + c.path + "': " + c.problem),
+                  std::string::npos)
+            << p.err;
+    }
+    // A file over the size bound (sparse: no disk is used).
+    const auto huge = folder.Path() / "huge.json";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, c_maxInputFileBytes + 1);
+    Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                   data.string(), "--max-seconds", "1", "--remote-file", huge.string()});
+    EXPECT_EQ(p.exitCode, 1);
+    EXPECT_NE(p.err.find("error: --remote-file '" + huge.string() + "': it is "), std::string::npos) << p.err;
+}
+
+// An advance beyond what the clocks' milliseconds hold was a signed overflow; now a script error.
+TEST(GameBinaryTest, AClockAdvanceOutOfRangeIsAScriptError) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    struct Case {
+        const char* advance;
+        int exitCode;
+    };
+    const Case cases[] = {{"1e300", 1},  {"-1e300", 1},     {"3155760001", 1},
+                          {"9.3e15", 1}, {"3155760000", 0}, {"-86400", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advance);
+        std::ofstream(folder.Path() / "script.jsonl")
+            << R"({"t": 0.1, "do": "clock", "advance": )" << c.advance << "}\n";
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       (folder.Path() / "data").string(), "--max-seconds", "1", "--script",
+                                       (folder.Path() / "script.jsonl").string()});
+        EXPECT_EQ(p.exitCode, c.exitCode) << p.err;
+        if (c.exitCode)
+            EXPECT_NE(p.err.find("script.jsonl:1: clock: \"advance\" must be at most 3155760000 seconds"),
+                      std::string::npos)
+                << p.err;
+    }
+}
+
+TEST(GameBinaryTest, ALevelTheCourseDoesNotHaveEndsTheRunWithExitCodeOne) {
+    ScratchFolder folder;
+    auto content = WriteEmptyContent(folder);
+    std::ofstream(content / "scenes" / "index.json")
+        << R"({"scenes": ["Empty.json", "Empty.json", "Empty.json"]})";
+    for (const char* level : {"0", "3", "40", "-1"}) {
+        SCOPED_TRACE(level);
+        Process p =
+            RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                               (folder.Path() / "data").string(), "--max-seconds", "1", "--level", level});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(
+            p.err.find(std::string("--level ") + level + ": there is no such level; the levels are 1 to 2"),
+            std::string::npos)
+            << p.err;
+    }
+    Process fine =
+        RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                           (folder.Path() / "data").string(), "--max-seconds", "1", "--level", "2"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+}
+
+// The game's own files in the data folder are never opened through a symbolic link: a link to a
+// path outside would make a database or an empty file at its target (as root, anywhere).
+TEST(GameBinaryTest, LinksInPlaceOfTheGamesOwnFilesAreRefusedAndTheirTargetsLeftAlone) {
+    for (const char* name : {"save.db", "save.db-wal", "game.lock"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder folder;
+        auto content = WriteEmptyContent(folder);
+        const auto data = folder.Path() / "data";
+        const auto outside = folder.Path() / "outside";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_symlink(outside / "target", data / name);
+        Process p = RunBinary(folder, {"--headless", "--quiet", "--content", content.string(), "--data-dir",
+                                       data.string(), "--max-seconds", "1"});
+        EXPECT_EQ(p.exitCode, 1);
+        EXPECT_NE(p.err.find("is a symbolic link; the game does not follow links in its data folder"),
+                  std::string::npos)
+            << p.err;
+        EXPECT_FALSE(std::filesystem::exists(outside / "target")) << "nothing is made at the link's target";
+        EXPECT_TRUE(std::filesystem::is_symlink(data / name))
+            << "the link itself is left for the player to see";
+    }
+}
+
 TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServicesAreThere) {
     ScratchFolder folder;
     const auto data = folder.Path() / "data";
-    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})" << "\n";
-    Process p = RunGameBinary(folder.Path(),
-                              {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
-                               "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
-                              {"TZ=UTC"});
+    std::ofstream(folder.Path() / "script.jsonl") << R"({"t": 1.0, "do": "press", "handler": "Show"})"
+                                                  << "\n";
+    Process p =
+        RunGameBinary(folder.Path(),
+                      {"--headless", "--quiet", "--data-dir", data.string(), "--clock", "2026-12-23T12:00:00",
+                       "--script", (folder.Path() / "script.jsonl").string(), "--max-seconds", "2"},
+                      {"TZ=UTC"});
     ASSERT_EQ(p.exitCode, 0) << p.err;
     std::ifstream events(data / "analytics_events.jsonl");
     std::vector<Json> lines;
-    for (std::string line; std::getline(events, line);) lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(events, line);)
+        lines.push_back(Json::parse(line));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.end()[-2]["name"], "shop_open");
     const Json& closed = lines.back();
@@ -389,12 +533,13 @@ TEST(GameBinaryTest, QuittingWithTheShopOpenSendsItsClosingEventWhileTheServices
 TEST(GameBinaryTest, AutomaticPlayGoesOnFromLevelToLevelUntilTheTimeLimit) {
     ScratchFolder folder;
     auto trace = folder.Path() / "trace.jsonl";
-    Process p = RunBinary(folder, {"--headless", "--quiet", "--autoplay", "--data-dir",
-                                   (folder.Path() / "data").string(), "--trace", trace.string(),
-                                   "--max-seconds", "40"});
+    Process p = RunBinary(
+        folder, {"--headless", "--quiet", "--autoplay", "--data-dir", (folder.Path() / "data").string(),
+                 "--trace", trace.string(), "--max-seconds", "40"});
     EXPECT_EQ(p.exitCode, 0) << p.err;
     std::vector<int> loaded;
-    for (const auto& line : OfKind(ReadTrace(trace), "scene_load")) loaded.push_back(line["index"].get<int>());
+    for (const auto& line : OfKind(ReadTrace(trace), "scene_load"))
+        loaded.push_back(line["index"].get<int>());
     // Each level takes at most 2 + 20 + 3 seconds of play: level 2 is reached well within 40 s.
     ASSERT_GE(loaded.size(), 3u);
     EXPECT_EQ(loaded[1], 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -28,11 +29,39 @@ TEST(JsonParseTest, RefusesNestingBeyondTheLimitWithoutOverflowingTheStack) {
     EXPECT_EQ(error, "nested deeper than 256 levels (at byte 256)");
     // A megabyte of nesting, as a hostile server could send.
     std::string deep;
-    for (int i = 0; i < 170000; ++i) deep += "{\"a\":";
+    for (int i = 0; i < 170000; ++i)
+        deep += "{\"a\":";
     EXPECT_FALSE(ParseJson(deep, &error));
     EXPECT_TRUE(error.starts_with("nested deeper than")) << error;
     // Brackets inside strings do not count.
     EXPECT_TRUE(ParseJson("[\"" + std::string(1000, '[') + "\"]"));
+}
+
+// The guard's own edges: escapes inside strings, and closers that come before their openers.
+TEST(JsonParseTest, TheDepthGuardSkipsEscapesInStringsAndNeverCountsBelowZero) {
+    const std::string deep = Nested(c_jsonMaxDepth + 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<size_t> tooDeepAt;
+    };
+    const Case cases[] = {
+        {"an escaped quote does not end the string before deep nesting", "[\"\\\"\", " + deep + "]",
+         6 + c_jsonMaxDepth},
+        {"brackets after an escaped quote stay inside the string", "[\"\\\"" + std::string(1000, '[') + "\"]",
+         std::nullopt},
+        {"an escaped backslash ends its escape", "[\"\\\\\", " + deep + "]", 6 + c_jsonMaxDepth},
+        {"closers first do not buy extra depth", std::string(300, ']') + deep, 300 + c_jsonMaxDepth},
+        {"closers first, then nesting within the limit", std::string(300, '}') + Nested(c_jsonMaxDepth),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindJsonTooDeep(c.text), c.tooDeepAt);
+    }
+    std::string error;
+    EXPECT_FALSE(ParseJson(cases[0].text, &error));
+    EXPECT_TRUE(error.starts_with("nested deeper than")) << error;
 }
 
 TEST(JsonParseTest, NumbersBeyondADoubleAreAnErrorNotAnException) {

@@ -22,6 +22,7 @@ constexpr const char* c_hips = "Player/Ragdoll/root/hips";
 TEST(CourseSafetyNetTest, AFigureThatFallsOffIsPutBackWhereItLastStoodAndTheRunGoesOn) {
     FigureRun run(FigureRunOptions{.safetyNet = true});
     CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+    net.m_standLift = 1.5f;  // a lift of its own, to see it
     run.manager().Play();
     run.Seconds(2.0);
     ASSERT_TRUE(run.manager().GetIsGrounded());
@@ -34,7 +35,8 @@ TEST(CourseSafetyNetTest, AFigureThatFallsOffIsPutBackWhereItLastStoodAndTheRunG
     std::vector<std::pair<Rigidbody*, Vec3>> carried;  // bones are nested: targets first
     for (const Ref<Rigidbody>& body : run.player().m_ragdollRigidbody)
         carried.emplace_back(body.Get(), body->position() + Vec3(24, 0, 0));
-    for (auto& [body, position] : carried) body->SetPosition(position);
+    for (auto& [body, position] : carried)
+        body->SetPosition(position);
     float lowest = 100;
     for (int i = 0; i < 250 && net.catches() == 0; ++i) {
         run.Seconds(0.02);
@@ -42,9 +44,13 @@ TEST(CourseSafetyNetTest, AFigureThatFallsOffIsPutBackWhereItLastStoodAndTheRunG
     }
     ASSERT_EQ(net.catches(), 1) << "the figure never fell below the course";
     EXPECT_LT(lowest, net.m_fallHeight);
+    EXPECT_NEAR(run.Body(c_hips).position().y, 0.0f + net.m_standLift, 0.05f)
+        << "the pelvis is put back the lift above the floor's top (y = 0)";
     EXPECT_NEAR(run.Body(c_hips).position().x, stoodAt, 1.0f) << "put back where it last stood";
-    EXPECT_LT(glm::length(run.Body(c_hips).velocity()), 0.5f) << "put back at rest (one step of gravity since)";
-    EXPECT_EQ(static_cast<int>(run.Body(c_hips).constraints()), 8) << "still a loose ragdoll, held only to its depth";
+    EXPECT_LT(glm::length(run.Body(c_hips).velocity()), 0.5f)
+        << "put back at rest (one step of gravity since)";
+    EXPECT_EQ(static_cast<int>(run.Body(c_hips).constraints()), 8)
+        << "still a loose ragdoll, held only to its depth";
 
     run.Seconds(3.0);
     EXPECT_EQ(net.catches(), 1) << "it landed on the floor and stays on it";
@@ -72,12 +78,12 @@ void Carry(FigureRun& run, const Vec3& shift) {
 
 TEST(CourseSafetyNetTest, AFigureLyingStillOnARedBlockIsPutBackWhereItLastStood) {
     // A red block beside the start, 1 m tall: a figure lying on top cannot swipe off it.
-    FigureRun run(FigureRunOptions{
-        .safetyNet = true,
-        .extra = {{{"name", "RedBlock"},
-                   {"tag", "NoJump"},
-                   {"position", {-6, 0.5, 0}},
-                   {"components", {{{"type", "BoxCollider"}, {"size", {3, 1, 8}}}}}}}});
+    FigureRun run(
+        FigureRunOptions{.safetyNet = true,
+                         .extra = {{{"name", "RedBlock"},
+                                    {"tag", "NoJump"},
+                                    {"position", {-6, 0.5, 0}},
+                                    {"components", {{{"type", "BoxCollider"}, {"size", {3, 1, 8}}}}}}}});
     CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
     run.manager().Play();
     run.Seconds(2.0);
@@ -91,7 +97,8 @@ TEST(CourseSafetyNetTest, AFigureLyingStillOnARedBlockIsPutBackWhereItLastStood)
     ASSERT_FALSE(run.manager().GetIsGrounded()) << "the block is no ground";
     ASSERT_GT(run.Body(c_hips).position().y, 1.0f) << "the figure lies on the block";
     ASSERT_EQ(net.catches(), 0) << "not at once";
-    for (int i = 0; i < 200 && net.catches() == 0; ++i) run.Seconds(0.02);
+    for (int i = 0; i < 200 && net.catches() == 0; ++i)
+        run.Seconds(0.02);
     ASSERT_EQ(net.catches(), 1) << "the figure was left lying on the block";
 
     run.Seconds(2.0);
@@ -99,6 +106,79 @@ TEST(CourseSafetyNetTest, AFigureLyingStillOnARedBlockIsPutBackWhereItLastStood)
     EXPECT_TRUE(run.manager().GetIsGrounded()) << "and can be swiped again";
     EXPECT_EQ(run.manager().GetJumps(), 0);
     EXPECT_FALSE(run.manager().IsWaiting()) << "the level is still being played";
+}
+
+// The red block, a trampoline beside the start and the net, for the cases below.
+FigureRunOptions BlockAndTrampoline() {
+    return FigureRunOptions{.safetyNet = true,
+                            .extra = {{{"name", "RedBlock"},
+                                       {"tag", "NoJump"},
+                                       {"position", {-6, 0.5, 0}},
+                                       {"components", {{{"type", "BoxCollider"}, {"size", {3, 1, 8}}}}}},
+                                      {{"name", "Trampoline"},
+                                       {"tag", "Batut"},
+                                       {"position", {-14, 0.25, 0}},
+                                       {"components", {{{"type", "BoxCollider"}, {"size", {3, 0.5f, 8}}}}}}}};
+}
+
+// Steps until the net catches the figure or `seconds` pass; the seconds it took.
+float UntilCaught(FigureRun& run, const CourseSafetyNet& net, float seconds) {
+    const int before = net.catches();
+    float waited = 0;
+    while (net.catches() == before && waited < seconds) {
+        run.Seconds(0.02);
+        waited += 0.02f;
+    }
+    return waited;
+}
+
+// A figure on the red block is put back after m_stuckSeconds of lying still there, not twice as
+// long; once the level is complete it is left lying.
+TEST(CourseSafetyNetTest, TheStuckRuleWaitsItsTimeAndEndsWithTheLevel) {
+    for (const bool completed : {false, true}) {
+        SCOPED_TRACE(completed ? "level completed" : "in play");
+        FigureRun run(BlockAndTrampoline());
+        CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+        run.manager().Play();
+        run.Seconds(2.0);
+        const float stoodAt = run.Body(c_hips).position().x;
+        // The completion flag alone, without the waiting that comes with it: the net ends its
+        // stuck rule on completion itself, not only through its waiting guard.
+        if (completed) run.manager().m_isLevelCompleted = true;
+        Carry(run, Vec3(-6 - stoodAt, 1.2f, 0));
+        // Falling 1.2 m and settling take well under a second; then the stuck time runs.
+        const float waited = UntilCaught(run, net, 3.0f * net.m_stuckSeconds);
+        if (completed) {
+            EXPECT_EQ(net.catches(), 0) << "a completed level leaves the figure where it lies";
+        } else {
+            EXPECT_EQ(net.catches(), 1);
+            EXPECT_GE(waited, net.m_stuckSeconds);
+            EXPECT_LE(waited, net.m_stuckSeconds + 1.0f);
+        }
+    }
+}
+
+// A trampoline is never the place a figure is put back above: it would throw the figure again.
+TEST(CourseSafetyNetTest, ATrampolineIsNeverRememberedAsTheLastStand) {
+    FigureRun run(BlockAndTrampoline());
+    CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+    run.manager().Play();
+    run.Seconds(2.0);
+    ASSERT_TRUE(run.manager().GetIsGrounded());
+    const float stoodAt = run.Body(c_hips).position().x;
+    // Set down on the trampoline, where it touches (and is thrown)...
+    Carry(run, Vec3(-14 - stoodAt, 0.6f, 0));
+    bool touched = false;
+    for (int i = 0; i < 40; ++i) {
+        run.Seconds(0.02);
+        touched = touched || run.manager().GetIsGrounded();
+    }
+    ASSERT_TRUE(touched) << "the figure never touched the trampoline";
+    // ...then carried off the course's end, where it falls.
+    Carry(run, Vec3(34 - run.Body(c_hips).position().x, 0, 0));
+    UntilCaught(run, net, 6.0f);
+    ASSERT_EQ(net.catches(), 1);
+    EXPECT_NEAR(run.Body(c_hips).position().x, stoodAt, 1.0f) << "put back where it stood on firm ground";
 }
 
 }  // namespace

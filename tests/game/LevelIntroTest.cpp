@@ -27,9 +27,12 @@ TEST(LevelIntroTest, EnteringALongLevelShowsTheFinishFirstAndARestartDoesNot) {
     LaunchOptions options = test_support::HeadlessOptions(VX_DEFAULT_CONTENT, folder.Path());
     options.level = 26;
     options.scriptFile = folder.Path() / "script.jsonl";
-    std::ofstream(options.scriptFile) << R"({"t": 3.2, "do": "press", "handler": "OnClickPlay"})" "\n"
-                                      << R"({"t": 3.6, "do": "press", "handler": "OnClickRestart"})" "\n"
-                                      << R"({"t": 7.0, "do": "quit"})" "\n";
+    std::ofstream(options.scriptFile) << R"({"t": 3.2, "do": "press", "handler": "OnClickPlay"})"
+                                         "\n"
+                                      << R"({"t": 3.6, "do": "press", "handler": "OnClickRestart"})"
+                                         "\n"
+                                      << R"({"t": 7.0, "do": "quit"})"
+                                         "\n";
     ASSERT_EQ(RunGame(options), 0);
 
     std::vector<Json> runs[2];
@@ -41,14 +44,22 @@ TEST(LevelIntroTest, EnteringALongLevelShowsTheFinishFirstAndARestartDoesNot) {
     ASSERT_EQ(loads, 2) << "entered, then restarted";
     auto cameraX = [](const Json& snapshot) { return snapshot["camera"][0].get<double>(); };
     auto pelvisX = [](const Json& snapshot) { return snapshot["pelvis"][0].get<double>(); };
+    // Where the follow rests beside the figure: ten times the offset's X with the default
+    // preset's 0.03 per step twice over.
+    Json camera;
+    std::ifstream(std::filesystem::path(VX_DEFAULT_CONTENT) / "templates" / "Camera.json") >> camera;
+    double offsetX = 0;
+    for (const Json& component : camera["object"]["components"])
+        if (component["type"] == "CameraController") offsetX = component["m_cameraOffset"][0].get<double>();
+    const double beside = 10 * (offsetX + 2 * 0.03);
 
     ASSERT_GE(runs[0].size(), 6u);
     EXPECT_LT(cameraX(runs[0][0]), -40) << "the first view is of the finish";
-    EXPECT_NEAR(cameraX(runs[0][5]), pelvisX(runs[0][5]) - 2.4, 0.05) << "by 2.5 s back on the figure";
+    EXPECT_NEAR(cameraX(runs[0][5]), pelvisX(runs[0][5]) + beside, 0.05) << "by 2.5 s back on the figure";
 
     ASSERT_FALSE(runs[1].empty());
     for (const Json& snapshot : runs[1])
-        EXPECT_NEAR(cameraX(snapshot), pelvisX(snapshot) - 2.4, 0.5) << "at " << snapshot["t"];
+        EXPECT_NEAR(cameraX(snapshot), pelvisX(snapshot) + beside, 0.5) << "at " << snapshot["t"];
 }
 
 }  // namespace

@@ -56,5 +56,27 @@ TEST(AtomicFileTest, FailuresAreReportedAndLeaveNothing) {
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"taken"});
 }
 
+// The start-up sweep removes only what a killed write left: hidden ".<target>.part-XXXXXX"
+// files, in the folder and below it. A player's file that merely has ".part-" in its name stays.
+TEST(AtomicFileTest, TheSweepRemovesOnlyHiddenPartFilesLeftByAKilledWrite) {
+    ScratchFolder folder;
+    const auto data = folder.Path() / "data";
+    std::filesystem::create_directories(data / "below");
+    struct Case {
+        std::filesystem::path file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {data / ".save.json.part-Ab12Cd", true}, {data / "below" / ".clip.mp4.part-unchecked", true},
+        {data / "clip.part-Ab12Cd", false},      {data / "holiday.part-2.mp4", false},
+        {data / "below" / "notes.part-", false}, {data / ".hidden", false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(c.file) << "x";
+    EXPECT_EQ(RemoveLeftoverPartFiles(data), 2u);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(c.file), !c.removed) << c.file;
+}
+
 }  // namespace
 }  // namespace vx

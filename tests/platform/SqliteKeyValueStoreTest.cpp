@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -36,8 +36,8 @@ class TempFolder {
 public:
     TempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = fs::temp_directory_path() /
-                 ("vx_store_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        m_path = fs::temp_directory_path() / ("vx_store_" + std::to_string(::getpid()) + "_" +
+                                              info->test_suite_name() + "_" + info->name());
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -65,7 +65,8 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 
 std::vector<std::string> FolderListing(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -138,7 +139,8 @@ TEST(SqliteKeyValueStoreTest, IntegersRoundTrip) {
     TempFolder folder;
     auto store = OpenOrFail(folder.Path() / "save.db");
     ASSERT_NE(store, nullptr);
-    for (int32_t value : {0, 1, -1, 42, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    for (int32_t value :
+         {0, 1, -1, 42, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
         SCOPED_TRACE(value);
         store->SetInt("i", value);
         EXPECT_EQ(store->GetInt("i"), value);
@@ -179,8 +181,13 @@ TEST(SqliteKeyValueStoreTest, TextsRoundTripByteForByte) {
     TempFolder folder;
     auto store = OpenOrFail(folder.Path() / "save.db");
     ASSERT_NE(store, nullptr);
-    const std::string cases[] = {"", "1", "10110", "Mittwoch, 5. März 2025", "日本語",
-                                 std::string("nul\0inside", 10), std::string(100000, 'x')};
+    const std::string cases[] = {"",
+                                 "1",
+                                 "10110",
+                                 "Mittwoch, 5. März 2025",
+                                 "日本語",
+                                 std::string("nul\0inside", 10),
+                                 std::string(100000, 'x')};
     for (const std::string& value : cases) {
         SCOPED_TRACE(value.substr(0, 20));
         store->SetString("s", value);
@@ -202,7 +209,8 @@ TEST(SqliteKeyValueStoreTest, ReadOfAnotherKindIsMissing) {
     EXPECT_EQ(store->GetString("f"), std::nullopt);
     EXPECT_EQ(store->GetInt("s"), std::nullopt);
     EXPECT_EQ(store->GetFloat("s"), std::nullopt);
-    for (const char* key : {"i", "f", "s"}) EXPECT_TRUE(store->HasKey(key)) << key;
+    for (const char* key : {"i", "f", "s"})
+        EXPECT_TRUE(store->HasKey(key)) << key;
 
     // A write of another kind replaces the kind too.
     store->SetString("i", "now text");
@@ -387,7 +395,8 @@ TEST(SqliteKeyValueStoreTest, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     TempFolder folder;
     const fs::path file = folder.Path() / "save.db";
     std::string garbage = "<plist>this is a preferences file, not a database</plist>\n";
-    while (garbage.size() < 8192) garbage += garbage;
+    while (garbage.size() < 8192)
+        garbage += garbage;
     WriteFile(file, garbage);
     const auto listing = FolderListing(folder.Path());
 
@@ -406,13 +415,15 @@ TEST(SqliteKeyValueStoreTest, DamagedDatabaseIsRefusedAndLeftAlone) {
     {
         auto store = OpenOrFail(file);
         ASSERT_NE(store, nullptr);
-        for (int i = 0; i < 200; ++i) store->SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
+        for (int i = 0; i < 200; ++i)
+            store->SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
     }
     std::string bytes = ReadFile(file);
     const size_t pageSize = 4096;
     ASSERT_GT(bytes.size(), 4 * pageSize);
     // Scribble over the second page (a b-tree page of the table), keeping the file header.
-    for (size_t i = pageSize; i < 2 * pageSize; ++i) bytes[i] = static_cast<char>(0xA5);
+    for (size_t i = pageSize; i < 2 * pageSize; ++i)
+        bytes[i] = static_cast<char>(0xA5);
     WriteFile(file, bytes);
     const auto listing = FolderListing(folder.Path());
 
@@ -488,6 +499,40 @@ TEST(SqliteKeyValueStoreTest, FailedWriteIsLoggedAndChangesNothing) {
     EXPECT_EQ(store->GetInt("coins"), 3);
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(store->IntegrityCheck(nullptr));
+}
+
+// The data folder deleted while the game runs: the writes after it went into a file nobody would
+// open again, reported as kept. Now the first one says so, once and loudly, and none is kept.
+TEST(SqliteKeyValueStoreTest, AStoreWhoseFileIsGoneSaysSoOnceAndKeepsNothingMore) {
+    TempFolder folder;
+    const fs::path data = folder.Path() / "data";
+    auto store = OpenOrFail(data / "save.db");
+    ASSERT_NE(store, nullptr);
+    store->SetInt("coins", 5);
+    int writes = 0;
+    store->SetWriteObserver([&](const std::string&, const StoreValue&) { ++writes; });
+
+    fs::remove_all(data);
+    LogCapture log;
+    for (int i = 0; i < 34; ++i)
+        store->SetInt("coins", 6 + i);
+    store->BeginTransaction();
+    store->SetInt("Skin", 1);
+    EXPECT_FALSE(store->CommitTransaction()) << "a commit into the lost file is no commit";
+    store->DeleteKey("coins");
+    EXPECT_EQ(writes, 0) << "nothing is reported as saved";
+    const std::string text = log.Text();
+    const std::string loud =
+        "SAVED DATA LOST: the save file '" + store->File().string() + "' is gone from its folder";
+    const size_t first = text.find(loud);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(loud, first + 1), std::string::npos) << "said once";
+
+    // A file put back in its place is another file: the store does not take it for its own.
+    fs::create_directories(data);
+    std::ofstream(data / "save.db") << "";
+    store->SetInt("coins", 1);
+    EXPECT_EQ(writes, 0);
 }
 
 // ---- Crash test: kill a writer at random moments, then check every acknowledged write. ----
@@ -567,10 +612,12 @@ TEST(SqliteKeyValueStoreCrashTest, EveryAcknowledgedWriteSurvivesAKill) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::count(output.begin(), output.end(), '\n') < static_cast<long>(wanted + 1) &&
                    std::chrono::steady_clock::now() < deadline) {
-                if (!ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)))
+                if (!ReadUntil(child.out, &output,
+                               std::chrono::steady_clock::now() + std::chrono::milliseconds(5)))
                     break;
             }
-            ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000));
+            ReadUntil(child.out, &output,
+                      std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 3000));
         }
         ::kill(child.pid, SIGKILL);
         ReadUntil(child.out, &output, std::chrono::steady_clock::now() + std::chrono::seconds(10));
@@ -593,11 +640,20 @@ TEST(SqliteKeyValueStoreCrashTest, EveryAcknowledgedWriteSurvivesAKill) {
             ASSERT_EQ(std::sscanf(line.c_str(), "%c %ld", &what, &n), 2) << line;
             const std::string suffix = std::to_string(n);
             switch (what) {
-                case 'k': acknowledged[prefix + "k" + suffix] = StoreValue(static_cast<int32_t>(n)); break;
-                case 'f': acknowledged[prefix + "f" + suffix] = StoreValue(static_cast<float>(n) + 0.25f); break;
-                case 's': acknowledged[prefix + "s" + suffix] = StoreValue("text " + suffix); break;
-                case 'c': lastCounter = n; break;
-                default: FAIL() << "unexpected line " << line;
+                case 'k':
+                    acknowledged[prefix + "k" + suffix] = StoreValue(static_cast<int32_t>(n));
+                    break;
+                case 'f':
+                    acknowledged[prefix + "f" + suffix] = StoreValue(static_cast<float>(n) + 0.25f);
+                    break;
+                case 's':
+                    acknowledged[prefix + "s" + suffix] = StoreValue("text " + suffix);
+                    break;
+                case 'c':
+                    lastCounter = n;
+                    break;
+                default:
+                    FAIL() << "unexpected line " << line;
             }
             ++totalAcks;
         }
@@ -627,7 +683,8 @@ TEST(SqliteKeyValueStoreCrashTest, EveryAcknowledgedWriteSurvivesAKill) {
     ASSERT_NE(store, nullptr);
     std::string integrity;
     EXPECT_TRUE(store->IntegrityCheck(&integrity)) << integrity;
-    for (const auto& [key, value] : acknowledged) ASSERT_EQ(store->Get(key), value) << key;
+    for (const auto& [key, value] : acknowledged)
+        ASSERT_EQ(store->Get(key), value) << key;
     // The kills must have come in the middle of writing, not only before it.
     EXPECT_GT(totalAcks, 100u);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -98,15 +98,18 @@ TEST(MenuCompleteTest, TheShippedCardShowsTheStarsOneByOneAndPaysTheBonusesOnceF
     EXPECT_EQ(SaveData::Coins(), 5 + whole);
     EXPECT_EQ(Rewards::BestStars(1), 3);
 
-    // The same level again: its stars are no longer new.
+    // The same level again: its stars are no longer new; a bonus of the run rides on the claim.
     run.Start(1);
     run.PressButton("OnClickPlay");
     run.manager().AddCoin();
     run.manager().SetLevelCompleted();
     run.Frames(1);
     EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus));
+    CompleteRewards::Instance->AddBonus(15, "RIVAL");
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus + 15));
+    EXPECT_EQ(run.Label("Complete/Card/Face/Bonus"), "+1 COIN \u00b7 +10 LEVEL \u00b7 +15 RIVAL");
     ASSERT_TRUE(run.PressButton("ButtonX1"));
-    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::c_levelBonus);
+    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::c_levelBonus + 15);
 }
 
 // The card's place on the screen: the middle of its rectangle, in pixels.

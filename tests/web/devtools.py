@@ -7,12 +7,10 @@ screenshots. Uses python3-websocket and the standard library only.
 
 import base64
 import contextlib
-import functools
-import http.server
+import importlib.util
 import json
 import os
 import shutil
-import socketserver
 import struct
 import subprocess
 import tempfile
@@ -24,18 +22,23 @@ import zlib
 import websocket
 
 
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def _web_serve():
+    """tools/web-serve.py, the server ./web.sh runs, as a module."""
+    spec = importlib.util.spec_from_file_location("web_serve", os.path.join(_ROOT, "tools", "web-serve.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 class StaticServer:
-    """The folder over http on 127.0.0.1, on a free port, in a thread of this process."""
+    """The folder over http on 127.0.0.1, on a free port, served by ./web.sh's own server
+    (tools/web-serve.py: precompressed copies, types, cache headers) in a thread of this process."""
 
     def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=str(folder))
-        socketserver.TCPServer.allow_reuse_address = True
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = _web_serve().serve(str(folder), "127.0.0.1", 0, quiet=True)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -56,65 +59,39 @@ def find_chromium():
     return None
 
 
-class Browser:
-    """Headless Chromium with one page attached over the DevTools protocol."""
+class Page:
+    """One tab of the browser over the DevTools protocol (see Browser)."""
 
-    def __init__(self, width=405, height=720, scale=2.0):
-        exe = find_chromium()
-        if not exe:
-            raise RuntimeError("chromium is not installed")
-        self.profile = tempfile.mkdtemp(prefix="vx-chromium-")
-        args = [exe, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
-                "--window-size=%d,%d" % (width, height), "--no-first-run", "--no-default-browser-check",
-                "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-gpu-sandbox",
-                "about:blank"]
-        # Chromium's sandbox refuses to run as root (CI runs as root).
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.time() + 30
-        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
-            if time.time() > deadline or self.proc.poll() is not None:
-                self.close()
-                raise RuntimeError("chromium did not start its DevTools endpoint")
-            time.sleep(0.05)
-        port = int(open(port_file).read().split()[0])
-        pages = []
-        while not pages:
-            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as r:
-                pages = [t for t in json.load(r) if t.get("type") == "page"]
-            if not pages:
-                time.sleep(0.05)
-        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=120, suppress_origin=True)
+    def _attach(self, ws_url, width, height, scale):
+        self.ws = websocket.create_connection(ws_url, timeout=120, suppress_origin=True)
         self.next_id = 0
         self.console = []
+        self.console_kinds = []
         self.exceptions = []
+        self.responses = {}  # request id -> {"url", "encoding", "bytes"}
         self.send("Runtime.enable")
         self.send("Page.enable")
+        self.send("Network.enable")
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
         self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.width, self.height = width, height
-
-    def close(self):
-        with contextlib.suppress(Exception):
-            self.ws.close()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
 
     def _event(self, message):
         method = message.get("method")
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in message["params"]["args"])
             self.console.append(text)
+            self.console_kinds.append(message["params"].get("type", "log"))
+        elif method == "Network.responseReceived":
+            response = message["params"]["response"]
+            headers = {k.lower(): v for k, v in response.get("headers", {}).items()}
+            self.responses[message["params"]["requestId"]] = {
+                "url": response.get("url", ""), "encoding": headers.get("content-encoding", ""),
+                "status": response.get("status"), "bytes": 0, "cache": response.get("fromServiceWorker")}
+        elif method == "Network.loadingFinished":
+            entry = self.responses.setdefault(message["params"]["requestId"], {"url": "", "encoding": ""})
+            entry["bytes"] = message["params"].get("encodedDataLength", 0)
         elif method == "Runtime.exceptionThrown":
             details = message["params"]["exceptionDetails"]
             self.exceptions.append(details.get("exception", {}).get("description", details.get("text", "")))
@@ -179,6 +156,69 @@ class Browser:
                 f.write(data)
         return data
 
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.ws.close()
+
+
+class Browser(Page):
+    """Headless Chromium with one page attached over the DevTools protocol."""
+
+    def __init__(self, width=405, height=720, scale=2.0):
+        exe = find_chromium()
+        if not exe:
+            raise RuntimeError("chromium is not installed")
+        self.profile = tempfile.mkdtemp(prefix="vx-chromium-")
+        args = [exe, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
+                "--window-size=%d,%d" % (width, height), "--no-first-run", "--no-default-browser-check",
+                "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-gpu-sandbox",
+                "about:blank"]
+        # Chromium's sandbox refuses to run as root (CI runs as root).
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.time() > deadline or self.proc.poll() is not None:
+                self.close()
+                raise RuntimeError("chromium did not start its DevTools endpoint")
+            time.sleep(0.05)
+        self.port = int(open(port_file).read().split()[0])
+        pages = []
+        while not pages:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
+                pages = [t for t in json.load(r) if t.get("type") == "page"]
+            if not pages:
+                time.sleep(0.05)
+        self.tabs = []
+        self._attach(pages[0]["webSocketDebuggerUrl"], width, height, scale)
+
+    def open_tab(self, width=None, height=None, scale=2.0):
+        """Another tab of the same browser (same profile and storage), attached as its own page."""
+        request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        with urllib.request.urlopen(request) as r:
+            target = json.load(r)
+        tab = Page()
+        tab._attach(target["webSocketDebuggerUrl"], width or self.width, height or self.height, scale)
+        self.tabs.append(tab)
+        return tab
+
+    def close(self):
+        for tab in getattr(self, "tabs", []):
+            with contextlib.suppress(Exception):
+                tab.ws.close()
+        with contextlib.suppress(Exception):
+            self.ws.close()
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
 
 def png_pixels(data):
     """Decodes an 8-bit RGB or RGBA, non-interlaced PNG: (width, height, channels, rows of bytes)."""

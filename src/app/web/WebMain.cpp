@@ -10,7 +10,9 @@
 // screen is at least as tall as 9:16 and is letterboxed to 9:16 otherwise. The drawing buffer
 // follows the canvas's size on screen times the device pixel ratio.
 //
-// A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background.
+// A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background;
+// so does the page itself (window.vxPage.pause(), for a portal's advert break, a phone turned
+// sideways, or another tab that took the game over), each reason on its own.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -50,6 +52,9 @@ namespace {
 constexpr const char* c_canvas = "#canvas";
 constexpr TouchId c_mouseTouch = -1;
 constexpr double c_saveFilesEverySeconds = 5.0;
+constexpr unsigned c_pausedHidden = 1u, c_pausedByPage = 2u;
+// Drawing buffers beyond twice the page's pixels look no sharper on a phone and cost the fill.
+constexpr double c_maxPixelRatio = 2.0;
 
 // Tells the page what to show instead of the game (WebGL 2 missing, a failed start, the end).
 EM_JS(void, vx_page_message, (const char* text), {
@@ -65,15 +70,27 @@ EM_JS(void, vx_page_first_frame, (), {
 // Mounts the page's IndexedDB at /data and reads it in; calls vx_web_start when done.
 EM_JS(void, vx_mount_data, (), {
     FS.mkdir("/data");
-    FS.mount(IDBFS, {}, "/data");
-    FS.syncfs(true, function(error) {
-        if (error) console.warn("The saved files could not be read: " + error);
+    try {
+        FS.mount(IDBFS, {}, "/data");
+        FS.syncfs(true, function(error) {
+            if (error) {
+                Module.vxNoFiles = true;
+                console.warn("The saved files could not be read (they are kept in memory this visit): " + error);
+            }
+            _vx_web_start();
+        });
+    } catch (e) {
+        // A page without storage of its own (a sandboxed frame): the files live in memory.
+        Module.vxNoFiles = true;
+        console.warn("The saved files are kept in memory this visit: " + e);
         _vx_web_start();
-    });
+    }
 });
 
 // Writes /data back to IndexedDB (in the background; a newer call waits for the one running).
 EM_JS(void, vx_save_data, (), {
+    if (Module.vxNoFiles) return;
+    if (window.vxPage && window.vxPage.steppedAside) return;  // another tab has the game now
     if (Module.vxSyncing) {
         Module.vxSyncAgain = true;
         return;
@@ -107,6 +124,7 @@ struct WebRun {
     double lastFrameMs = 0;
     double lastFileSaveMs = 0;
     bool paused = false;
+    unsigned pauseReasons = 0;  // c_pausedHidden | c_pausedByPage
     bool presented = false;
     bool ended = false;
     bool mouseDown = false;
@@ -189,8 +207,10 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     }
 }
 
-void SetPaused(WebRun& run, bool on) {
-    if (on == run.paused || run.ended) return;
+void SetPaused(WebRun& run, unsigned reason, bool on) {
+    run.pauseReasons = on ? run.pauseReasons | reason : run.pauseReasons & ~reason;
+    on = run.pauseReasons != 0;
+    if (on == run.paused || run.ended || !run.app) return;
     run.paused = on;
     TrustedClock* trusted = Services::Get<TrustedClock>();
     AudioDevice::Current().SetPaused(on);
@@ -205,7 +225,7 @@ void SetPaused(WebRun& run, bool on) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (g_run) SetPaused(*g_run, e->hidden != 0);
+    if (g_run) SetPaused(*g_run, c_pausedHidden, e->hidden != 0);
     return EM_FALSE;
 }
 
@@ -213,7 +233,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 void FitDrawingBuffer() {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size(c_canvas, &cssWidth, &cssHeight);
-    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 3.0);
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, c_maxPixelRatio);
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     int current[2] = {0, 0};
@@ -324,6 +344,10 @@ bool Start(WebRun& run) {
     run.lastFrameMs = emscripten_get_now();
     run.lastFileSaveMs = run.lastFrameMs;
     emscripten_set_main_loop(Frame, 0, EM_FALSE);
+    // A pause asked for before the game was up holds from its first frame on.
+    const unsigned asked = run.pauseReasons;
+    run.pauseReasons = 0;
+    if (asked) SetPaused(run, asked, true);
     return true;
 }
 
@@ -338,6 +362,12 @@ EMSCRIPTEN_KEEPALIVE void vx_web_start() {
 }
 
 EMSCRIPTEN_KEEPALIVE void vx_save_data_again() { vx::vx_save_data(); }
+
+// The page's pause (window.vxPage.pause()/resume()): game time, sound and touches stop until it
+// is lifted; the tab's visibility pauses on its own account.
+EMSCRIPTEN_KEEPALIVE void vx_page_pause(int on) {
+    if (vx::g_run) vx::SetPaused(*vx::g_run, vx::c_pausedByPage, on != 0);
+}
 
 // For the page's tests: the state of the run as JSON (the scene, game time, saved level and
 // coins, and where the player's figure is).

@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/App.h"
@@ -13,6 +15,7 @@ namespace {
 
 const bool s_registered = Registry::Type<Camera>("Camera")
                               .Field("fieldOfView", &Camera::fieldOfView)
+                              .Field("keepWidthBelowAspect", &Camera::keepWidthBelowAspect)
                               .Field("nearClipPlane", &Camera::nearClipPlane)
                               .Field("farClipPlane", &Camera::farClipPlane)
                               .Field("backgroundColor", &Camera::backgroundColor)
@@ -77,11 +80,19 @@ glm::mat4 Camera::worldToCameraMatrix() const {
     return glm::inverse(pose);
 }
 
+float Camera::verticalFieldOfView(float aspectRatio) const {
+    const float fov = glm::clamp(fieldOfView, 0.01f, 179.0f);
+    if (!(keepWidthBelowAspect > 0) || !(aspectRatio > 0) || aspectRatio >= keepWidthBelowAspect) return fov;
+    // The half-width seen at unit distance is tan(fov / 2) × aspect; kept at the ratio's.
+    const float halfHeight = std::tan(0.5f * fov * math::c_deg2Rad) * keepWidthBelowAspect / aspectRatio;
+    return glm::clamp(2.0f * std::atan(halfHeight) * math::c_rad2Deg, 0.01f, 179.0f);
+}
+
 glm::mat4 Camera::projectionMatrix(float aspectRatio) const {
-    float fov = glm::clamp(fieldOfView, 0.01f, 179.0f) * math::c_deg2Rad;
+    if (!(aspectRatio > 0)) aspectRatio = 1.0f;
+    float fov = verticalFieldOfView(aspectRatio) * math::c_deg2Rad;
     float nearPlane = std::max(nearClipPlane, 1e-4f);
     float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
-    if (!(aspectRatio > 0)) aspectRatio = 1.0f;
     // GL looks along its -Z: mirror the camera's +Z onto it. X and Y keep their directions.
     return glm::perspective(fov, aspectRatio, nearPlane, farPlane) *
            glm::scale(glm::mat4(1.0f), Vec3(1, 1, -1));

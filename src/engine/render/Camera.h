@@ -7,7 +7,14 @@
 // the main camera. Cameras draw in order of `depth` (lower first), those with a target texture
 // before the screen's.
 //
-// Scene fields: "fieldOfView" (vertical, degrees, default 60), "nearClipPlane" (0.3),
+// The field of view is vertical: a narrower screen sees less to the sides. With
+// `keepWidthBelowAspect` set (a width / height ratio, such as 0.5625 for 9:16), a screen narrower
+// than that ratio sees as far to the sides as that ratio would, and more above and below instead
+// (the vertical angle grows); wider screens keep `fieldOfView` as the vertical angle. A phone game
+// drawn for 9:16 then shows the same stretch of course on a tall 9:20 phone.
+//
+// Scene fields: "fieldOfView" (vertical, degrees, default 60), "keepWidthBelowAspect" (0: off),
+// "nearClipPlane" (0.3),
 // "farClipPlane" (1000), "backgroundColor", "clearFlags" ("skybox", "color", "depth",
 // "nothing"; default "skybox"), "cullingMask" (bits of the layers drawn, default all), "depth".
 
@@ -40,6 +47,9 @@ public:
     static Camera* main();
 
     float fieldOfView = 60.0f;
+    /// Below this width / height ratio the horizontal field of view stays what it is at the
+    /// ratio, and the vertical one grows; 0 (or less) keeps `fieldOfView` vertical at every shape.
+    float keepWidthBelowAspect = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
@@ -56,6 +66,8 @@ public:
 
     /// World to camera space: +X right, +Y up, +Z forward, in metres.
     glm::mat4 worldToCameraMatrix() const;
+    /// The vertical field of view, in degrees, drawn at this width / height ratio.
+    float verticalFieldOfView(float aspect) const;
     /// Camera space to OpenGL clip space for this aspect.
     glm::mat4 projectionMatrix(float aspect) const;
     glm::mat4 projectionMatrix() const { return projectionMatrix(aspect()); }

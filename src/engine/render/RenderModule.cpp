@@ -507,11 +507,66 @@ RenderFrame RenderModule::BuildFrame() const {
             if (!seen(sky.layer) || !volume.Sees(sky.center, sky.radius)) continue;
             pass.skies.push_back(sky.draw);
             // The side the camera sees.
-            if (glm::dot(sky.draw.normal, pass.eye - sky.center) < 0) pass.skies.back().normal = -sky.draw.normal;
+            if (glm::dot(sky.draw.normal, pass.eye - sky.center) < 0)
+                pass.skies.back().normal = -sky.draw.normal;
         }
         frame.passes.push_back(std::move(pass));
     }
     return frame;
+}
+
+std::optional<Vec4> RenderModule::ViewBounds(const Camera& camera, const Transform& root) const {
+    const float alpha = InterpolationAlpha(Time::time(), Time::fixedTime(), Time::fixedDeltaTime());
+    const Pose eye = DrawPose(camera.transform(), alpha);
+    const glm::mat4 view =
+        glm::inverse(glm::translate(glm::mat4(1.0f), eye.position) * glm::mat4_cast(eye.rotation));
+    const glm::mat4 projection = camera.projectionMatrix();
+    const Vec3 right = eye.rotation * Vec3(1, 0, 0), up = eye.rotation * Vec3(0, 1, 0);
+    Vec2 lo(0.0f), hi(0.0f);
+    bool any = false, behind = false;
+    auto point = [&](const Vec3& world) {
+        const Vec4 seen = view * Vec4(world, 1.0f);
+        if (seen.z <= camera.nearClipPlane) behind = true;
+        const Vec4 clip = projection * seen;
+        if (!(clip.w > 0)) return;
+        const Vec2 at(clip.x / clip.w * 0.5f + 0.5f, clip.y / clip.w * 0.5f + 0.5f);
+        lo = any ? glm::min(lo, at) : at;
+        hi = any ? glm::max(hi, at) : at;
+        any = true;
+    };
+    // A round end seen from far away: its outline at the sides and top and bottom of the picture.
+    auto ball = [&](const Vec3& center, float radius) {
+        for (const Vec3& d : {right, -right, up, -up})
+            point(center + d * radius);
+    };
+    auto shape = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center) {
+        if (!c.isActiveAndEnabled() || !InHierarchyOf(&c.transform(), root)) return;
+        const Pose pose = DrawPose(c.transform(), alpha);
+        const auto [key, scale] = MeshAndScale(kind, size);
+        const glm::mat4 model = Trs(pose.position, pose.rotation, pose.scale) *
+                                glm::translate(glm::mat4(1.0f), center) * glm::scale(glm::mat4(1.0f), scale);
+        auto world = [&model](const Vec3& local) { return Vec3(model * Vec4(local, 1.0f)); };
+        if (kind == MeshKind::Sphere || kind == MeshKind::Capsule) {
+            // The unit mesh is 1 across; a capsule's ends lie its length less one diameter apart.
+            const float radius = 0.5f * MaxScale(model);
+            const float reach = std::max(0.0f, UnitRadius(key) - 0.5f);
+            ball(world(Vec3(0, reach, 0)), radius);
+            ball(world(Vec3(0, -reach, 0)), radius);
+            return;
+        }
+        const float height = kind == MeshKind::Plane ? 0.0f : 0.5f;
+        for (int corner = 0; corner < 8; ++corner)
+            point(world(Vec3((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? height : -height,
+                             (corner & 4) ? 0.5f : -0.5f)));
+    };
+    if (App* app = App::Current()) {
+        for (MeshRenderer* r : app->world().FindObjectsOfType<MeshRenderer>())
+            shape(*r, r->mesh, r->size, r->center);
+        for (MeshShape* s : app->world().FindObjectsOfType<MeshShape>())
+            shape(*s, FromPrimitive(s->kind), s->size, s->center);
+    }
+    if (!any || behind) return std::nullopt;
+    return Vec4(lo.x, lo.y, hi.x, hi.y);
 }
 
 void RenderModule::OnRender() {
@@ -534,11 +589,13 @@ void RenderModule::OnRender() {
         overlays.push_back(overlay);
     m_renderer->Render(m_lastFrame, overlays);
     if (firstOfScene) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", ms);
         Debug::Log("First frame of scene '" + m_drawStats.scene + "' built and drawn in " + text +
-                   " ms; shader programs linked in it: " + std::to_string(m_renderer->programsLinked() - linkedBefore));
+                   " ms; shader programs linked in it: " +
+                   std::to_string(m_renderer->programsLinked() - linkedBefore));
     }
     CountDrawCalls(m_lastFrame.drawCalls());
 

@@ -13,9 +13,10 @@
 //
 // Draw calls: one per batch (mesh + texture, solid or see-through), one per backdrop sky
 // (SkyGradient), one for the procedural sky and one for all blob shadows of a camera. What lies
-// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts them for the last frame. With a renderer
-// that draws, the module logs each scene's draw calls per frame when the scene goes and when
-// the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40, avg 52.3, max 61 over 600 frames".
+// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts
+// them for the last frame. With a renderer that draws, the module logs each scene's draw calls per frame when
+// the scene goes and when the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40,
+// avg 52.3, max 61 over 600 frames".
 //
 // With a renderer that draws, the first frame of each scene is timed and the shader programs
 // linked during it counted: "First frame of scene 'Level1' built and drawn in 9.5 ms; shader
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -67,6 +69,13 @@ public:
 
     /// Builds the frame of the world as it is now, without drawing it.
     RenderFrame BuildFrame() const;
+
+    /// The part of `camera`'s picture that what is drawn under `root` (its active mesh renderers
+    /// and figure shapes) fills in the frame as it is drawn now, with the poses the frame draws:
+    /// (x0, y0, x1, y1), from 0 to 1 across the picture from its left and bottom edges (below 0
+    /// or above 1 where it leaves the picture). Nothing when nothing under `root` is drawn or
+    /// some of it lies behind the camera's near plane.
+    std::optional<Vec4> ViewBounds(const Camera& camera, const Transform& root) const;
 
     /// Where drawing stands between the last two physics steps, in [0, 1].
     static float InterpolationAlpha(double time, double fixedTime, float fixedDelta);

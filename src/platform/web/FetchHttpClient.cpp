@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/HttpRequestCheck.h"
 
 namespace vx {
 namespace {
@@ -19,32 +20,6 @@ std::atomic<HttpRequestId> g_nextId{1};
 std::unordered_map<HttpRequestId, FetchHttpClient*>& Owners() {
     static std::unordered_map<HttpRequestId, FetchHttpClient*> owners;
     return owners;
-}
-
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-    });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-std::string Refusal(const HttpRequest& r) {
-    if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
-        return "only http:// and https:// URLs are allowed: " + r.url;
-    if (!IsToken(r.method)) return "not an HTTP method: " + r.method;
-    for (const auto& [name, value] : r.headers) {
-        if (!IsToken(name)) return "not a header name: " + name;
-        if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c == '\r' || c == '\n' || c == 0; }))
-            return "the header " + name + " holds a line break";
-    }
-    return {};
 }
 
 std::string SizeText(size_t bytes) {
@@ -189,7 +164,7 @@ FetchHttpClient::~FetchHttpClient() {
 HttpRequestId FetchHttpClient::Send(HttpRequest request, Callback onDone) {
     const HttpRequestId id = g_nextId++;
     Owners()[id] = this;
-    const std::string refusal = Refusal(request);
+    const std::string refusal = HttpRequestRefusal(request);
     m_pending[id] = Pending{std::move(onDone), request};
     if (!refusal.empty()) {
         HttpResponse response;

@@ -90,6 +90,12 @@ TEST_F(SwipeGestureRecognizerTest, StrokesAreJudgedByLengthSpeedAndDirection) {
         {"long stroke", {-900, 200}, 0.4, 0.0, 60, 0, SwipeDirection::Left},
         {"too short", {40, 0}, 0.05},
         {"too slow: 200 px/s", {400, 0}, 2.0},
+        // The speed is measured from where the finger leaves its rest circle to where the stroke
+        // reaches the minimum distance: these steady strokes measure about 277, 384 and 514 px/s,
+        // on either side of the 300 px/s minimum and short of twice it.
+        {"just too slow: 240 px/s", {240, 0}, 1.0},
+        {"slow but a swipe: 320 px/s", {320, 0}, 1.0, 0.0, 60, 0, SwipeDirection::Right},
+        {"unhurried: 450 px/s", {0, 450}, 1.0, 0.0, 60, 0, SwipeDirection::Up},
         {"held still, then flicked", {0, -300}, 0.1, 0.5, 60, 0, SwipeDirection::Down},
         {"held still, then dragged slowly", {0, -300}, 1.5, 0.5},
         {"diagonal when an axis is required", {300, 300}, 0.15, 0.0, 60, 1.0f},

@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/TestGame.h"
@@ -68,6 +70,38 @@ TEST_F(CameraTest, FieldOfViewIsVerticalAndAspectWidensTheView) {
     // A portrait screen half as wide as it is high puts x = 2.5 at its right edge.
     Vec4 edge = Clip(*camera, {2.5f, 0, 5}, 0.5f);
     EXPECT_NEAR(edge.x / edge.w, 1.0f, 1e-4f);
+}
+
+TEST_F(CameraTest, KeepWidthBelowAspectHoldsTheSidesOfTallScreensAndLeavesWiderOnesAlone) {
+    Camera* camera = MakeCamera({0, 0, 0}, {0, 0, 0});
+    camera->fieldOfView = 50.0f;
+    camera->keepWidthBelowAspect = 9.0f / 16.0f;
+    const float halfWidth916 = std::tan(25.0f * math::c_deg2Rad) * 9.0f / 16.0f;
+    const float halfHeight = std::tan(25.0f * math::c_deg2Rad);
+    struct Shape {
+        float aspect;
+        float halfWidth;   // seen at unit distance
+        float halfHeight;  // seen at unit distance
+    };
+    const Shape shapes[] = {
+        {9.0f / 16.0f, halfWidth916, halfHeight},
+        {9.0f / 19.5f, halfWidth916, halfWidth916 * 19.5f / 9.0f},
+        {9.0f / 20.0f, halfWidth916, halfWidth916 * 20.0f / 9.0f},
+        {3.0f / 4.0f, halfHeight * 0.75f, halfHeight},
+        {16.0f / 9.0f, halfHeight * 16.0f / 9.0f, halfHeight},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.aspect);
+        const Vec4 side = Clip(*camera, {shape.halfWidth * 10.0f, 0, 10}, shape.aspect);
+        const Vec4 top = Clip(*camera, {0, shape.halfHeight * 10.0f, 10}, shape.aspect);
+        EXPECT_NEAR(side.x / side.w, 1.0f, 1e-4f);
+        EXPECT_NEAR(top.y / top.w, 1.0f, 1e-4f);
+    }
+    // Off, the vertical angle holds at every shape.
+    camera->keepWidthBelowAspect = 0.0f;
+    EXPECT_FLOAT_EQ(camera->verticalFieldOfView(9.0f / 20.0f), 50.0f);
+    const Vec4 top = Clip(*camera, {0, halfHeight * 10.0f, 10}, 9.0f / 20.0f);
+    EXPECT_NEAR(top.y / top.w, 1.0f, 1e-4f);
 }
 
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraThatDrawsToTheScreen) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 
 #include "engine/TestGame.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
@@ -88,8 +90,8 @@ TEST(RenderModuleTest, InterpolationAlphaIsTheShareOfTheStepSinceTheLastOne) {
 }
 
 TEST(RenderModuleTest, WithTheNullRendererNoFrameIsBuiltButOverlaysStillRun) {
-    TestGame game({TestScene{"Scene", {{"objects", json::array({CameraObject(), Object("Box", {0, 0, 0},
-                                                                                        {Shape("box")})})}}}});
+    TestGame game({TestScene{
+        "Scene", {{"objects", json::array({CameraObject(), Object("Box", {0, 0, 0}, {Shape("box")})})}}}});
     RenderModule* render = game.app().AddModule(std::make_unique<RenderModule>());
     int overlays = 0;
     render->AddOverlay([&](int width, int height) {
@@ -196,11 +198,47 @@ TEST(RenderModuleTest, WhatLiesWhollyOutsideTheCamerasViewIsLeftOutOfItsBatches)
     const DrawBatch* boxes = run.Batch(MeshKind::Box);
     ASSERT_NE(boxes, nullptr);
     std::vector<float> xs;
-    for (const DrawInstance& d : boxes->instances) xs.push_back(d.model[3].x);
+    for (const DrawInstance& d : boxes->instances)
+        xs.push_back(d.model[3].x);
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (std::vector<float>{-18, 0})) << "the box in front and the long one reaching into view";
     EXPECT_EQ(run.Batch(MeshKind::Sphere), nullptr) << "a batch with nothing in view is no draw call";
     EXPECT_EQ(run.render->drawCalls(), 2);  // the boxes and the sky
+}
+
+TEST(RenderModuleTest, ViewBoundsCoverWhatIsDrawnUnderTheRootAndNothingElse) {
+    // The camera at z = 10 looks toward -Z (+X shows on the left), 60 degrees high, on a square
+    // screen: at 10 m a metre is 1 / (20 tan 30°) = 0.0866 of the picture.
+    json body = Shape("box");
+    body["size"] = {1, 2, 0.01};
+    json head = Shape("sphere");
+    json arm = Shape("capsule");
+    arm["size"] = {0.2, 1.2, 0.2};  // 0.2 across, 1.2 from end to end along its Y
+    json figure = Object("Figure", {2, 0, 0}, {body});
+    figure["children"] = {Object("Head", {0, 1.5, 0}, {head}), Object("Arm", {1.1, 0, 0}, {arm})};
+    figure["children"][1]["rotation"] = {0, 0, 90};  // lying along X: from 0.5 to 1.7 beyond the body
+    json hidden = Object("Hidden", {0, 9, 0}, {Shape("box")});
+    hidden["active"] = false;
+    figure["children"].push_back(hidden);
+    json objects = json::array({CameraObject(), figure, Object("Other", {-3, 0, 0}, {Shape("box")})});
+    objects[0]["position"] = {0, 0, 10};
+    RenderRun run(objects);
+    Screen::SetSize(1000, 1000);
+    run.Start();
+    run.game.Frame();
+    const Camera* camera = run.game.world().Find("Camera")->GetComponent<Camera>();
+    const Transform& root = run.game.world().Find("Figure")->transform();
+    const std::optional<Vec4> bounds = run.render->ViewBounds(*camera, root);
+    ASSERT_TRUE(bounds.has_value());
+    const float metre = 1.0f / (20.0f * std::tan(30.0f * math::c_deg2Rad));
+    EXPECT_NEAR(bounds->x, 0.5f - (2.0f + 1.7f) * metre, 0.002f) << "the arm's far end, on the left";
+    EXPECT_NEAR(bounds->z, 0.5f - (2.0f - 0.5f) * metre, 0.002f) << "the body's side toward the middle";
+    EXPECT_NEAR(bounds->y, 0.5f - 1.0f * metre, 0.002f) << "the body's foot";
+    EXPECT_NEAR(bounds->w, 0.5f + 2.0f * metre, 0.002f) << "the top of the head";
+
+    // Something behind the camera gives no bounds.
+    run.game.world().Find("Figure")->transform().SetPosition({0, 0, 12});
+    EXPECT_FALSE(run.render->ViewBounds(*camera, root).has_value());
 }
 
 TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
@@ -214,7 +252,8 @@ TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
         json object;
         size_t skies;
     } cases[] = {
-        {"in front, its front turned away", sky({0, 5, -30}, {0, 180, 0}, {"#ff0000", "#00ff00", "#0000ff"}), 1},
+        {"in front, its front turned away", sky({0, 5, -30}, {0, 180, 0}, {"#ff0000", "#00ff00", "#0000ff"}),
+         1},
         {"behind the camera", sky({0, 5, 60}, {0, 0, 0}, {"#ff0000", "#00ff00"}), 0},
         {"without colours", sky({0, 5, -30}, {0, 0, 0}, json::array()), 0},
     };

@@ -28,9 +28,9 @@ bool HasDisplay() {
 // Runs the game binary; `withoutDisplay` takes the display variables out of its environment.
 // No sound card on build machines: OpenAL discards its output.
 Process RunGame(const ScratchFolder& folder, std::vector<std::string> args, bool withoutDisplay = false) {
-    return test_support::RunGameBinary(folder.Path(), std::move(args), {"ALSOFT_DRIVERS=null"},
-                                       withoutDisplay ? std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"}
-                                                      : std::vector<std::string>{});
+    return test_support::RunGameBinary(
+        folder.Path(), std::move(args), {"ALSOFT_DRIVERS=null"},
+        withoutDisplay ? std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"} : std::vector<std::string>{});
 }
 
 // The renderer's course (tests/fixtures/render) with the shipped figures beside it.
@@ -41,6 +41,20 @@ std::filesystem::path CourseContent(const ScratchFolder& folder) {
     std::filesystem::copy(std::filesystem::path(VX_DEFAULT_CONTENT) / "figures", content / "figures",
                           std::filesystem::copy_options::recursive);
     return content;
+}
+
+// Without a script or a time limit the picture is what the run is for: it ends after it, with
+// exit code 0, instead of staying open (the run's own limit of the helper would kill it).
+TEST(WindowTest, AScreenshotRunWithoutAScriptEndsAfterThePicture) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    ScratchFolder folder;
+    auto content = CourseContent(folder);
+    auto shot = folder.Path() / "shot.png";
+    Process p =
+        RunGame(folder, {"--content", content.string(), "--data-dir", (folder.Path() / "data").string(),
+                         "--screenshot", shot.string(), "--after-seconds", "0.2"});
+    EXPECT_EQ(p.exitCode, 0) << p.out << p.err;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 TEST(WindowTest, ScreenshotOfTheWindowHasItsSizeAndShowsTheScene) {
