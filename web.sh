@@ -17,7 +17,7 @@ while (($#)); do
     --port) port="${2:?--port needs a number}"; shift 2 ;;
     --bind) bind="${2:?--bind needs an address}"; shift 2 ;;
     --build-only) serve=0; shift ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "error: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done

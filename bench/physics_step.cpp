@@ -8,7 +8,8 @@
 //                    Bullet's own work.
 // The ragdolls are thrown up again every 50 steps so that they never fall asleep.
 //
-//   BM_FigureEngineOverRaw  the same level with the game's own figure instead of the plain
+//   BM_FigureEngineStep / BM_FigureEngineOverRaw  the same level with the game's own figure instead of the
+//   plain
 //                    ragdolls: two Figures built from content/figures/ragdoll.json, so the world
 //                    runs at the figure's solver settings (its 40 joint iterations raise the
 //                    world's, every joint keeps its own override of 40), with its CCD, sleeping
@@ -531,6 +532,15 @@ void BM_EngineOverRaw(benchmark::State& state) {
         rawTime > 0 ? static_cast<double>(engineTime) / static_cast<double>(rawTime) : 0.0;
 }
 BENCHMARK(BM_EngineOverRaw);
+
+void BM_FigureEngineStep(benchmark::State& state) {
+    EngineLevel level(true);
+    for (int i = 0; i < 10; ++i)
+        level.Step();
+    for (auto _ : state)
+        level.Step();
+}
+BENCHMARK(BM_FigureEngineStep);
 
 void BM_FigureEngineOverRaw(benchmark::State& state) {
     EngineLevel engine(true);

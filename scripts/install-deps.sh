@@ -17,6 +17,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(xvfb xauth libgl1-mesa-dri mesa-utils)
   # The fuzz targets (fuzz/, run briefly by ./test.sh) are built with clang and libFuzzer.
   packages+=(clang-14 libclang-rt-14-dev)
+  # The format check (tools/check_format.sh) runs the clang-format the project pins.
+  packages+=(clang-format-14)
 fi
 # The web build: Emscripten (its optimiser needs node-acorn), the fonts it packs; headless
 # Chromium and a DevTools client for its tests and measurements.

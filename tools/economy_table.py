@@ -115,11 +115,15 @@ def main():
             print("level %2d: %2d jumps (par %d), %d stars, paid %3d, balance %s" %
                   (level, r[1], r[2], r[3], r[11], rows[-1]["balance"]), file=sys.stderr)
 
-    cumulative, doubled = 0, 0
+    # A player who finishes every level far over par earns one star on each: the same coins and
+    # level bonus, and the first star's bonus alone.
+    star_coins = int(re.search(r"c_coinsPerNewStar = (\d+)", open(os.path.join(ROOT, "src", "core", "Rewards.h")).read()).group(1))
+    cumulative, doubled, one_star = 0, 0, 0
     for row in rows:
         cumulative += row["paid"]
         doubled += 2 * row["paid"]
-        row["cumulative"], row["doubled"] = cumulative, doubled
+        one_star += row["coins"] + row["level_bonus"] + star_coins
+        row["cumulative"], row["doubled"], row["one_star"] = cumulative, doubled, one_star
         if row["balance"] is not None and row["balance"] != cumulative:
             sys.exit("level %d: the saved balance %d is not the sum paid %d" % (row["level"], row["balance"], cumulative))
 
@@ -142,18 +146,20 @@ def main():
                "earned on it before; the video on the card doubles all of it. Stars: 3 within the par of jumps "
                "(the jumps of the level's recorded solution), 2 a little over it, 1 otherwise.")
     out.append("")
-    out.append("| level | jumps / par | stars | coins picked up | level bonus | new stars | other | CLAIM pays | balance | balance with every x2 |")
-    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("| level | jumps / par | stars | coins picked up | level bonus | new stars | other | CLAIM pays | balance | balance with every x2 | balance with one star each |")
+    out.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
-        out.append("| %d | %d / %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+        out.append("| %d | %d / %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
             row["level"], row["jumps"], row["par"], row["stars"], row["coins"], row["level_bonus"], row["star_bonus"],
-            row["other"], row["paid"], row["cumulative"], row["doubled"]))
+            row["other"], row["paid"], row["cumulative"], row["doubled"], row["one_star"]))
     total = rows[-1]["cumulative"] if rows else 0
     by6 = rows[5]["cumulative"] if len(rows) >= 6 else 0
     picked = sum(r["coins"] for r in rows)
     out.append("")
     out.append("In all: %d coins with CLAIM (%d of them picked up on the courses), %d after level 6; %d with every "
-               "video watched." % (total, picked, by6, 2 * total))
+               "video watched. The last column is worked out from the same runs for a player who finishes every "
+               "level far over its par (one star each) and picks up the same coins: %d after level 6, %d in all."
+               % (total, picked, by6, 2 * total, rows[5]["one_star"] if len(rows) >= 6 else 0, rows[-1]["one_star"]))
     out.append("")
     out.append("## When each skin becomes affordable")
     out.append("")

@@ -296,7 +296,7 @@ def flag():
 
     def shade(x, y):
         if 8 <= x <= 16 and 4 <= y <= 124:
-            return (0.92, 0.92, 0.95, 1.0)
+            return (0.22, 0.23, 0.32, 1.0)
         if 16 < x <= 88 and 70 <= y <= 122:
             cell = (int((x - 16) // 12) + int((y - 70) // 13)) % 2
             return (0.10, 0.11, 0.18, 1.0) if cell else (1.0, 1.0, 1.0, 1.0)

@@ -7,11 +7,15 @@
 #                before the game is started to the moment that line reaches this script)
 #   memory       peak memory (maximum resident set size, from GNU time -v) of one run through
 #                levels 1 and 2, played by their recorded solutions (content/solutions/) with
-#                "next level" pressed on level 1's completion menu
+#                "next level" pressed on level 1's completion menu, and of a run of level 3
 #   CPU          CPU time (user + system, from GNU time -v) per frame of that same windowed run:
 #                the run's CPU seconds over the frames it counted (the last trace line's "frame")
 #   draw calls   draw calls per frame (min / avg / max) on each level, from the line the renderer
 #                logs when a scene goes: "Draw calls per frame in scene 'Level1': ..."
+#   coins        CPU per frame of level 1 played by its solution, plain and with 1,000 extra
+#                coins out of the figure's reach: a field of 100 by 10 coins a metre apart in
+#                the course's plane, 7.5 to 16.5 m up, from 70 m before the finish to 30 m past
+#                the start (the top of the screen shows a strip of them as the camera goes by)
 #
 # Usage: tools/measure.sh [--binary FILE] [--runs N] [--keep]
 #   --binary FILE  the game to measure (default: the Release build, built first like play.sh)
@@ -128,8 +132,38 @@ frames=$(tail -1 "$two/trace.jsonl" | grep -o '"frame":[0-9]*' | grep -o '[0-9]*
 three="$work/level3"
 mkdir -p "$three"
 cp "$content/solutions/level3.jsonl" "$three/script.jsonl"
-"$binary" --level 3 --data-dir "$three/data" --script "$three/script.jsonl" --trace "$three/trace.jsonl" \
-  --quiet >"$three/log.txt" 2>&1 || { echo "error: the level 3 run failed; see $three/log.txt" >&2; keep=1; exit 1; }
+/usr/bin/time -v -o "$three/time.txt" "$binary" --level 3 --data-dir "$three/data" --script "$three/script.jsonl" \
+  --trace "$three/trace.jsonl" --quiet >"$three/log.txt" 2>&1 ||
+  { echo "error: the level 3 run failed; see $three/log.txt" >&2; keep=1; exit 1; }
+peak3_kb=$(awk -F': *' '/Maximum resident set size/ {print $2}' "$three/time.txt")
+
+# --- level 1 plain and with 1,000 extra coins: CPU per frame -------------------------------
+# CPU seconds per frame of a windowed run of level 1's solution with the content folder $1.
+cpu_per_frame() {
+  local run="$work/$2"
+  mkdir -p "$run"
+  /usr/bin/time -v -o "$run/time.txt" "$binary" --content "$1" --level 1 --data-dir "$run/data" \
+    --script "$content/solutions/level1.jsonl" --trace "$run/trace.jsonl" --quiet >"$run/log.txt" 2>&1 ||
+    { echo "error: the $2 run failed; see $run/log.txt" >&2; keep=1; exit 1; }
+  awk -F': *' -v f="$(tail -1 "$run/trace.jsonl" | grep -o '"frame":[0-9]*' | grep -o '[0-9]*$')" \
+    '/User time|System time/ {s += $2} END {printf "%.2f", 1000 * s / f}' "$run/time.txt"
+}
+coins="$work/coins-content"
+cp -r "$content" "$coins"
+python3 - "$coins/scenes/Level1.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    scene = json.load(f)
+for i in range(1000):
+    x, y = -87.5 + 1.0 * (i % 100), 7.5 + 1.0 * (i // 100)
+    scene["objects"].append({"name": f"ExtraCoin{i}", "template": "templates/course/Coin.json",
+                             "position": [x, y, 0]})
+with open(path, "w") as f:
+    json.dump(scene, f)
+PY
+plain_ms=$(cpu_per_frame "$content" plain-level1)
+coins_ms=$(cpu_per_frame "$coins" coins-level1)
 
 # --- report --------------------------------------------------------------------------------
 echo
@@ -137,7 +171,9 @@ echo "start-up, process start to first presented frame ($runs fresh launches):"
 echo "  logged by the game: $(stats "${inside[@]}") (the process's start is known to 10 ms)"
 echo "  seen from outside:  $(stats "${outside[@]}")"
 echo "memory, one windowed run through levels 1 and 2 ($completed levels completed, $wall wall clock):"
-echo "  peak resident set: $((peak_kb / 1024)) MiB ($peak_kb kB)"
+echo "  peak resident set: $((peak_kb / 1024)) MiB ($peak_kb kB); level 3 alone: $((peak3_kb / 1024)) MiB ($peak3_kb kB)"
 echo "CPU per frame of that run: $(awk -v c="$cpu_s" -v f="$frames" 'BEGIN {printf "%.2f ms (%.2f s over %d frames)", 1000 * c / f, c, f}')"
+echo "CPU per frame of level 1: $plain_ms ms plain, $coins_ms ms with 1,000 extra coins" \
+  "($(awk -v a="$plain_ms" -v b="$coins_ms" 'BEGIN {printf "%.2f", b / a}') times)"
 echo "draw calls per frame:"
 cat "$two/trace.jsonl" "$three/trace.jsonl" | grep -o "Draw calls per frame in scene 'Level[^\"]*" | sed 's/^/  /'

@@ -121,15 +121,21 @@ bool GameWiring::Wire() {
     if (m_options.level) {
         // Only a level the course has: level N is scene N of the list.
         std::string error;
-        if (m_app.ReadSceneList(&error)) {
-            const int last = m_app.sceneCount() - 1;
-            if (*m_options.level < 1 || *m_options.level > last) {
-                Debug::LogError("--level " + std::to_string(*m_options.level) +
-                                ": there is no such level; the levels are 1 to " + std::to_string(last));
-                return false;
-            }
+        int last = 0;
+        if (m_app.ReadSceneList(&error)) last = m_app.sceneCount() - 1;
+        if (last > 0 && (*m_options.level < 1 || *m_options.level > last)) {
+            const std::string why = std::to_string(*m_options.level) +
+                                    ": there is no such level; the levels are 1 to " + std::to_string(last);
+#if defined(__EMSCRIPTEN__)
+            // A page's address is no command line: a player who followed a stale link still plays.
+            Debug::LogWarning("?level=" + why + "; the saved level is played");
+#else
+            Debug::LogError("--level " + why);
+            return false;
+#endif
+        } else {
+            SaveData::OverrideLevelForThisRun(*m_options.level);
         }
-        SaveData::OverrideLevelForThisRun(*m_options.level);
     }
     WireNetwork();
     WireModules();

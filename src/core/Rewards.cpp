@@ -41,6 +41,10 @@ int StarsForRun(int jumps, int par) {
     return jumps <= TwoStarJumps(par) ? 2 : 1;
 }
 
+int Rewards::LevelBonus(int level) {
+    return c_levelBonus + std::max(0, level) / c_levelsPerBonusCoin;
+}
+
 int Rewards::BestStars(int level) {
     return std::clamp(SaveData::GetParamInt(StarsKey(level), 0), 0, c_maxStars);
 }
@@ -62,7 +66,7 @@ Rewards::LevelClaim Rewards::Reckon(int level, int coins, int jumps, int par, in
     claim.jumps = std::max(0, jumps);
     claim.par = par;
     claim.coins = std::max(0, coins);
-    claim.levelBonus = c_levelBonus;
+    claim.levelBonus = LevelBonus(level);
     claim.stars = StarsForRun(claim.jumps, par);
     const int best = BestStars(level);
     const int bestJumps = BestJumps(level);

@@ -33,8 +33,11 @@ int StarsForRun(int jumps, int par);
 class Rewards {
 public:
     static constexpr int c_maxStars = 3;
-    /// Coins every completed level pays, each time it is completed.
+    /// Coins every completed level pays, each time it is completed: c_levelBonus, and one more
+    /// for every c_levelsPerBonusCoin levels (later levels are longer and harder).
     static constexpr int c_levelBonus = 10;
+    static constexpr int c_levelsPerBonusCoin = 3;
+    static int LevelBonus(int level);
     /// Coins for each star above the level's best so far.
     static constexpr int c_coinsPerNewStar = 5;
     /// Coins for as many stars as the best in fewer jumps than ever (the jumps only go down, so
@@ -54,7 +57,7 @@ public:
         int jumps = 0;
         int par = 0;
         int coins = 0;         // picked up on the course
-        int levelBonus = 0;    // c_levelBonus
+        int levelBonus = 0;    // LevelBonus(level)
         int stars = 0;         // earned by this run
         int newStars = 0;      // above the best so far
         int starBonus = 0;     // newStars * c_coinsPerNewStar

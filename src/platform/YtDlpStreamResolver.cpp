@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
+#include "engine/JsonParse.h"
+
 namespace vx {
 
 namespace {
@@ -18,21 +22,27 @@ double NumberField(const nlohmann::json& format, const char* name) {
 
 }  // namespace
 
-YtDlpStreamResolver::YtDlpStreamResolver(Options options) : m_options(std::move(options)) {}
+YtDlpStreamResolver::YtDlpStreamResolver(Options options) : m_options(std::move(options)) {
+}
 
 YtDlpStreamResolver::~YtDlpStreamResolver() {
-    for (auto& [id, job] : m_jobs) job->cancel = true;
+    for (auto& [id, job] : m_jobs)
+        job->cancel = true;
     for (auto& [id, job] : m_jobs)
         if (job->thread.joinable()) job->thread.join();
 }
 
 StreamListResult YtDlpStreamResolver::ParseOutput(const std::string& json) {
     StreamListResult result;
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        result.error = "the resolver's output is not a JSON document";
+    // Through the one parse helper: its depth limit keeps a hostile resolver's output (a page
+    // nested a hundred thousand levels) from overflowing the stack, and 1e400 is an error.
+    std::string why;
+    std::optional<nlohmann::json> parsed = ParseJson(json, &why);
+    if (!parsed || !parsed->is_object()) {
+        result.error = "the resolver's output is not a JSON document" + (parsed ? std::string() : ": " + why);
         return result;
     }
+    const nlohmann::json& doc = *parsed;
     auto formats = doc.find("formats");
     if (formats == doc.end() || !formats->is_array()) {
         result.error = "the resolver's output lists no formats";
@@ -66,8 +76,12 @@ StreamRequestId YtDlpStreamResolver::GetStreams(const std::string& videoId, Call
         m_completed.emplace_back(id, std::move(refused));
         return id;
     }
-    std::vector<std::string> argv = {m_options.executable, "--dump-single-json", "--no-playlist",
-                                     "--skip-download",    "--no-warnings",      "--",
+    std::vector<std::string> argv = {m_options.executable,
+                                     "--dump-single-json",
+                                     "--no-playlist",
+                                     "--skip-download",
+                                     "--no-warnings",
+                                     "--",
                                      m_options.watchPrefix + videoId};
     job->thread = std::thread([this, id, raw, argv = std::move(argv), limits = m_options.limits] {
         ChildResult run = RunChild(argv, limits, &raw->cancel);

@@ -50,6 +50,7 @@ void AddLabel(GameObject& holder, const char* name, Vec2 offset, const Color& co
 
 void CoinsCounter::OnEnable() {
     m_levelCoins = LevelCoins();
+    m_saved = SaveData::Coins();
     Refresh();
     *Coin::s_onTaken = [self = Ref<CoinsCounter>(this)](const Vec3& at) {
         if (CoinsCounter* counter = self.Get()) counter->FloatFrom(at);
@@ -72,7 +73,9 @@ void CoinsCounter::Update() {
 
 void CoinsCounter::Refresh() {
     m_sinceRefresh = 0;
-    m_saved = SaveData::Coins();
+    const int saved = SaveData::Coins();
+    if (saved > m_saved) Pop();  // coins banked while the counter is up: a gift, a video's reward
+    m_saved = saved;
     Show();
 }
 

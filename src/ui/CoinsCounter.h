@@ -5,8 +5,9 @@
 // change it while the counter is on screen); the level's part every frame.
 //
 // Each coin taken pops the counter (`m_pop` grows to `c_popScale` and back, from its top-right
-// corner, so that it grows away from the level title beside it) and sends a "+1" up
-// from where the coin was on the screen, fading as it rises.
+// corner, so that it grows away from the level title beside it) and sends a "+1" up from where
+// the coin was on the screen, fading as it rises. A rise of the saved balance while the counter is
+// up (the daily gift, a video's free coins) pops it too.
 
 #include <string>
 

@@ -45,13 +45,16 @@ TEST_F(RewardsTest, TheBestIsKeptAndOnlyNewStarsPay) {
         int stars, newStars, coinsBanked, bestStars, bestJumps;
         bool newBest;
     };
-    // Level 5, par 4; every run picks up 3 coins and pays the level bonus of 10.
+    // Level 5, par 4; every run picks up 3 coins and pays the level bonus of 11 (10, and 1 for the
+    // third level).
     const Run runs[] = {
-        {9, 1, 1, 3 + 10 + 5, 1, 9, true},  // the first completion: its star is new
-        {5, 2, 1, 3 + 10 + 5, 2, 5, true},  // one star more
-        {8, 1, 0, 3 + 10, 2, 5, false},     // worse: the best stays
-        {3, 3, 1, 3 + 10 + 5, 3, 3, true},  // three stars
-        {4, 3, 0, 3 + 10, 3, 3, false},     // as many stars, more jumps: no new best
+        {9, 1, 1, 3 + 11 + 5, 1, 9, true},  // the first completion: its star is new
+        {5, 2, 1, 3 + 11 + 5, 2, 5, true},  // one star more
+        {8, 1, 0, 3 + 11, 2, 5, false},     // worse: the best stays
+        {3, 3, 1, 3 + 11 + 5, 3, 3, true},  // three stars
+        {4, 3, 0, 3 + 11, 3, 3, false},     // as many stars, more jumps: no new best
+        {2, 3, 0, 3 + 11 + 3, 3, 2, true},  // as many stars in fewer jumps: a new best
+        {2, 3, 0, 3 + 11, 3, 2, false},     // the same again pays no more
     };
     int balance = 0;
     for (const Run& r : runs) {
@@ -71,10 +74,16 @@ TEST_F(RewardsTest, TheBestIsKeptAndOnlyNewStarsPay) {
     // A watched video doubles the whole reward, bonuses included.
     const Rewards::LevelClaim first = Rewards::Reckon(6, 2, 2, 3);
     ASSERT_TRUE(Rewards::Bank(first, 2));
-    EXPECT_EQ(SaveData::Coins(), balance + 2 * (2 + 10 + 15));
+    EXPECT_EQ(SaveData::Coins(), balance + 2 * (2 + 12 + 15));
     EXPECT_EQ(Rewards::StarTotal(30), 6);
     Launch("2026-12-24T10:00:00");
     EXPECT_EQ(Rewards::BestStars(6), 3) << "kept across a relaunch";
+}
+
+TEST(LevelBonusTest, TenAndOneMoreEveryThreeLevels) {
+    const std::pair<int, int> cases[] = {{1, 10}, {2, 10}, {3, 11}, {6, 12}, {29, 19}, {30, 20}};
+    for (const auto& [level, bonus] : cases)
+        EXPECT_EQ(Rewards::LevelBonus(level), bonus) << "level " << level;
 }
 
 TEST_F(RewardsTest, TheGiftGrowsOverAWeekAndAMissedDayStartsAgain) {

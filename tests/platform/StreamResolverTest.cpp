@@ -66,6 +66,26 @@ TEST(StreamResolverTest, ChoosesTheHighestMuxedMp4) {
     EXPECT_FALSE(StreamResolver::ChooseBestMuxedMp4(streams)) << "no muxed MP4 left";
 }
 
+// The resolver's output is outside input like any download: it goes through the one parse helper,
+// whose depth limit and number range refuse it with a reason instead of a crash.
+TEST(StreamResolverTest, TheResolversOutputIsParsedWithTheDepthLimit) {
+    struct Case {
+        std::string output;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"formats": )" + std::string(200000, '[') + std::string(200000, ']') + "}", "nested deeper than"},
+        {R"({"formats": [{"url": "u", "tbr": 1e400}]})", "number out of range"},
+        {"[1, 2]", "not a JSON document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const StreamListResult result = YtDlpStreamResolver::ParseOutput(c.output);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
 class YtDlpStreamResolverTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,9 +131,11 @@ TEST_F(YtDlpStreamResolverTest, RunsTheProgramWithAnArgumentVectorAndReadsItsFor
     EXPECT_DOUBLE_EQ(result.streams[0].tbr, 700.5);
     std::ifstream args(m_folder.Path() / "args.txt");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(args, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"--dump-single-json", "--no-playlist", "--skip-download",
-                                               "--no-warnings", "--", "https://www.youtube.com/watch?v=abc-_9"}));
+    for (std::string line; std::getline(args, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"--dump-single-json", "--no-playlist", "--skip-download",
+                                        "--no-warnings", "--", "https://www.youtube.com/watch?v=abc-_9"}));
 }
 
 TEST_F(YtDlpStreamResolverTest, FailuresAreReportedAndTheChildIsStopped) {

@@ -83,7 +83,7 @@ TEST(MenuCompleteTest, TheSecondButtonDoublesOnlyAfterAFullyWatchedVideo) {
 TEST(MenuCompleteTest, TheShippedCardShowsTheStarsOneByOneAndPaysTheBonusesOnceForNewStars) {
     MenuRun run;
     FinishWithCoins(run, 4, true);  // 0 jumps, and the run's scenes have no par: three stars
-    const int whole = 4 + Rewards::c_levelBonus + 3 * Rewards::c_coinsPerNewStar;
+    const int whole = 4 + Rewards::LevelBonus(1) + 3 * Rewards::c_coinsPerNewStar;
     EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(whole));
     EXPECT_EQ(run.Label("Complete/Card/Face/X2/Face/Amount"), std::to_string(2 * whole));
     ASSERT_TRUE(CompleteRewards::Instance);
@@ -104,12 +104,13 @@ TEST(MenuCompleteTest, TheShippedCardShowsTheStarsOneByOneAndPaysTheBonusesOnceF
     run.manager().AddCoin();
     run.manager().SetLevelCompleted();
     run.Frames(1);
-    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus));
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::LevelBonus(1)));
     CompleteRewards::Instance->AddBonus(15, "RIVAL");
-    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"), std::to_string(1 + Rewards::c_levelBonus + 15));
+    EXPECT_EQ(run.Label("Complete/Card/Face/X1/Face/Amount"),
+              std::to_string(1 + Rewards::LevelBonus(1) + 15));
     EXPECT_EQ(run.Label("Complete/Card/Face/Bonus"), "+1 COIN \u00b7 +10 LEVEL \u00b7 +15 RIVAL");
     ASSERT_TRUE(run.PressButton("ButtonX1"));
-    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::c_levelBonus + 15);
+    EXPECT_EQ(SaveData::Coins(), 5 + whole + 1 + Rewards::LevelBonus(1) + 15);
 }
 
 // The card's place on the screen: the middle of its rectangle, in pixels.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/Rewards.h"
@@ -35,7 +36,13 @@ TEST(ProgressMenusTest, TheMenuShowsTheStarTotalAndOffersTheDaysGiftUntilItIsCla
     const int before = SaveData::Coins();
     ASSERT_TRUE(run.PressButton("OnClickClaimGift"));
     EXPECT_EQ(SaveData::Coins(), before + DailyGift::GiftFor(1));
-    run.Seconds(0.5);
+    float biggest = 0;
+    for (int frame = 0; frame < 25; ++frame) {
+        run.Frames(1);
+        biggest = std::max(biggest, run.Ui("Hud/Coins").transform().localScale().x);
+    }
+    EXPECT_EQ(run.Label("Hud/Coins/Amount"), std::to_string(before + DailyGift::GiftFor(1)));
+    EXPECT_GT(biggest, 1.05f) << "the coin counter pops with the gift";
     EXPECT_FALSE(run.Ui("Main/Gift").activeInHierarchy()) << "the panel goes once claimed";
     run.PressButton("OnClickClaimGift");
     EXPECT_EQ(SaveData::Coins(), before + DailyGift::GiftFor(1)) << "claimed once";

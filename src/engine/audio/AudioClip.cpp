@@ -1,10 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -47,10 +47,14 @@ int16_t ToSixteenBits(const unsigned char* p, int bits, bool isFloat) {
         return static_cast<int16_t>(std::lround(f * 32767.0f));
     }
     switch (bits) {
-        case 8: return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
-        case 16: return static_cast<int16_t>(ReadLe(p, 2));
-        case 24: return static_cast<int16_t>(ReadLe(p + 1, 2));
-        default: return static_cast<int16_t>(ReadLe(p + 2, 2));
+        case 8:
+            return static_cast<int16_t>((static_cast<int>(p[0]) - 128) * 256);
+        case 16:
+            return static_cast<int16_t>(ReadLe(p, 2));
+        case 24:
+            return static_cast<int16_t>(ReadLe(p + 1, 2));
+        default:
+            return static_cast<int16_t>(ReadLe(p + 2, 2));
     }
 }
 
@@ -63,9 +67,16 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
         if (error) *error = file.filename().string() + ": " + why;
         return nullptr;
     };
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return fail("cannot open the file");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The whole file in one read (a byte at a time through a stream iterator took longer than
+    // the rest of a level load's sounds).
+    const std::streamoff length = in.tellg();
+    if (length < 0) return fail("cannot read the file");
+    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    in.seekg(0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), length))
+        return fail("cannot read the file");
     const size_t size = bytes.size();
     const unsigned char* data = bytes.data();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
@@ -98,8 +109,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     if (!samples) return fail("not a readable WAV file: no data chunk");
     const bool isFloat = format == 3;
     if (!((format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) || (isFloat && bits == 32)))
-        return fail("unsupported sample format (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                    " bits)");
+        return fail("unsupported sample format (format " + std::to_string(format) + ", " +
+                    std::to_string(bits) + " bits)");
     if (channels != 1 && channels != 2)
         return fail(std::to_string(channels) + " channels; only mono and stereo sounds are supported");
     if (sampleRate <= 0) return fail("no sample rate");
@@ -107,8 +118,12 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     const size_t step = static_cast<size_t>(bits / 8);
     const size_t frames = sampleBytes / (step * static_cast<size_t>(channels));
     std::vector<int16_t> out(frames * static_cast<size_t>(channels));
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = ToSixteenBits(samples + i * step, bits, isFloat);
+    if (format == 1 && bits == 16 && std::endian::native == std::endian::little) {
+        std::memcpy(out.data(), samples, out.size() * sizeof(int16_t));  // already what we keep
+    } else {
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = ToSixteenBits(samples + i * step, bits, isFloat);
+    }
     return std::make_shared<const AudioClip>(file.stem().string(), sampleRate, channels, std::move(out));
 }
 

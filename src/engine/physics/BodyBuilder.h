@@ -13,13 +13,13 @@
 
 #include "engine/MathUtil.h"
 #include "engine/physics/PhysicsEntries.h"
+#include "engine/physics/PhysicsInternals.h"
 
 namespace vx {
 
 class BulletWorld;
-class PhysicsScene;
 
-class BodyBuilder {
+class PhysicsInternals::BodyBuilder {
 public:
     BodyBuilder(BulletWorld& world, PhysicsScene& scene) : m_world(world), m_scene(scene) {}
 

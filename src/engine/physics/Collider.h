@@ -22,6 +22,7 @@
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
+#include "engine/physics/PhysicsInternals.h"
 
 class btCollisionShape;
 
@@ -60,11 +61,7 @@ protected:
     void MarkDirty() { m_shapeDirty = true; }
 
 private:
-    friend class PhysicsModule;
-    friend class BodyBuilder;
-    friend class PhysicsScene;
-    friend class PhysicsSync;
-    friend class ContactEvents;
+    friend struct PhysicsInternals;  // the physics folder's own classes
 
     ColliderShape m_shape;
     bool m_isTrigger = false;

@@ -157,7 +157,16 @@ Collision MakeCollision(const Side& self, const Side& other, const GatheredPair*
 }  // namespace
 
 void ContactEvents::GatherAndDispatch() {
-    std::map<PairKey, GatheredPair> now;
+    // Touching points by pair, gathered in manifold order and then put in pair order (a stable
+    // sort keeps each pair's points in manifold order; a compound's children give a pair several
+    // manifolds).
+    struct KeyedPoint {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        GatheredPoint point;
+    };
+    std::vector<KeyedPoint> points;
     const int n = m_world.dispatcher().getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = m_world.dispatcher().getManifoldByIndexInternal(i);
@@ -173,9 +182,6 @@ void ContactEvents::GatherAndDispatch() {
             bool swap = c0->InstanceId() > c1->InstanceId();
             PairKey key{std::min(c0->InstanceId(), c1->InstanceId()),
                         std::max(c0->InstanceId(), c1->InstanceId())};
-            GatheredPair& g = now[key];
-            g.a = swap ? c1 : c0;
-            g.b = swap ? c0 : c1;
             GatheredPoint gp;
             Vec3 onA0 = FromBt(pt.getPositionWorldOnA()), onB1 = FromBt(pt.getPositionWorldOnB());
             Vec3 normalOn0 = FromBt(pt.m_normalWorldOnB);  // points from body1 towards body0
@@ -184,9 +190,24 @@ void ContactEvents::GatherAndDispatch() {
             gp.normalOnA = swap ? -normalOn0 : normalOn0;
             gp.distance = pt.getDistance();
             gp.impulse = pt.getAppliedImpulse();
-            g.points.push_back(gp);
+            points.push_back({key, swap ? c1 : c0, swap ? c0 : c1, gp});
         }
     }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const KeyedPoint& x, const KeyedPoint& y) { return x.key < y.key; });
+    std::vector<std::pair<PairKey, GatheredPair>> now;
+    for (const KeyedPoint& kp : points) {
+        if (now.empty() || now.back().first != kp.key) now.push_back({kp.key, GatheredPair{}});
+        GatheredPair& g = now.back().second;
+        g.a = kp.a;
+        g.b = kp.b;
+        g.points.push_back(kp.point);
+    }
+    auto touchingBefore = [this](const PairKey& key) {
+        auto it = std::lower_bound(m_touching.begin(), m_touching.end(), key,
+                                   [](const auto& entry, const PairKey& k) { return entry.first < k; });
+        return it != m_touching.end() && it->first == key;
+    };
 
     struct Event {
         Phase phase;
@@ -197,7 +218,12 @@ void ContactEvents::GatherAndDispatch() {
     for (auto& exit : m_deferredExits)
         events.push_back({Phase::Exit, exit, nullptr});
     m_deferredExits.clear();
-    std::map<PairKey, PairState> next;
+    struct Next {
+        PairKey key;
+        PairState state;
+        const GatheredPair* gathered;
+    };
+    std::vector<Next> next;  // in key order, as `now`
     for (auto& [key, g] : now) {
         const ColliderEntry* ea = m_scene.Find(g.a);
         const ColliderEntry* eb = m_scene.Find(g.b);
@@ -210,13 +236,21 @@ void ContactEvents::GatherAndDispatch() {
         } else if (!(ba && !ba->kinematic) && !(bb && !bb->kinematic)) {
             continue;
         }
-        next[key] = PairState{Ref<Collider>(g.a), Ref<Collider>(g.b), trigger};
+        next.push_back({key, PairState{Ref<Collider>(g.a), Ref<Collider>(g.b), trigger}, &g});
     }
-    for (auto& [key, st] : m_touching)
-        if (!next.count(key)) events.push_back({Phase::Exit, st, nullptr});
-    for (auto& [key, st] : next)
-        events.push_back({m_touching.count(key) ? Phase::Stay : Phase::Enter, st, &now[key]});
-    m_touching = std::move(next);
+    {
+        size_t j = 0;
+        for (auto& [key, st] : m_touching) {
+            while (j < next.size() && next[j].key < key)
+                ++j;
+            if (j == next.size() || next[j].key != key) events.push_back({Phase::Exit, st, nullptr});
+        }
+    }
+    for (const Next& x : next)
+        events.push_back({touchingBefore(x.key) ? Phase::Stay : Phase::Enter, x.state, x.gathered});
+    m_touching.clear();
+    for (Next& x : next)
+        m_touching.emplace_back(x.key, std::move(x.state));
 
     // Triggers first, then collisions; within each, exits, enters, stays; pairs in id order.
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/physics/PhysicsInternals.h"
 
 class btCollisionObject;
 
@@ -21,9 +22,8 @@ namespace vx {
 
 class BulletWorld;
 class Collider;
-class PhysicsScene;
 
-class ContactEvents {
+class PhysicsInternals::ContactEvents {
 public:
     ContactEvents(BulletWorld& world, PhysicsScene& scene) : m_world(world), m_scene(scene) {}
 
@@ -56,7 +56,8 @@ private:
 
     BulletWorld& m_world;
     PhysicsScene& m_scene;
-    std::map<PairKey, PairState> m_touching;
+    // Sorted by key.
+    std::vector<std::pair<PairKey, PairState>> m_touching;
     std::vector<PairState> m_deferredExits;
     bool m_unloading = false;
     bool m_dispatching = false;

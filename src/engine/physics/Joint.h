@@ -19,6 +19,7 @@
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/physics/PhysicsInternals.h"
 
 class btTypedConstraint;
 
@@ -59,11 +60,7 @@ protected:
     void MarkDirty() { m_dirty = true; }
 
 private:
-    friend class PhysicsModule;
-    friend class BodyBuilder;
-    friend class PhysicsScene;
-    friend class PhysicsSync;
-    friend class ContactEvents;
+    friend struct PhysicsInternals;  // the physics folder's own classes
 
     Ref<Rigidbody> m_connectedBody;
     Vec3 m_anchor{0.0f};
@@ -100,10 +97,7 @@ public:
     static bool RegisterType();
 
 private:
-    friend class BodyBuilder;
-    friend class PhysicsScene;
-    friend class PhysicsSync;
-    friend class ContactEvents;
+    friend struct PhysicsInternals;
     Vec3 m_swingAxis{0, 1, 0};
     float m_lowTwistLimit = -20.0f;
     float m_highTwistLimit = 70.0f;
@@ -124,10 +118,7 @@ public:
     static bool RegisterType();
 
 private:
-    friend class BodyBuilder;
-    friend class PhysicsScene;
-    friend class PhysicsSync;
-    friend class ContactEvents;
+    friend struct PhysicsInternals;
     bool m_useLimits = false;
     float m_minAngle = -90.0f;
     float m_maxAngle = 90.0f;

@@ -32,12 +32,13 @@
 
 #include "engine/EngineModule.h"
 #include "engine/World.h"
+#include "engine/physics/PhysicsInternals.h"
 
 namespace vx {
 
 struct RaycastHit;
 
-class PhysicsModule final : public EngineModule, public WorldListener {
+class PhysicsInternals::PhysicsModule final : public EngineModule, public WorldListener {
 public:
     PhysicsModule();
     ~PhysicsModule() override;

@@ -11,20 +11,23 @@
 #include <vector>
 
 #include "engine/physics/PhysicsEntries.h"
+#include "engine/physics/PhysicsInternals.h"
 
 namespace vx {
 
 class BulletWorld;
 class Component;
 
-class PhysicsScene {
+class PhysicsInternals::PhysicsScene {
 public:
     explicit PhysicsScene(BulletWorld& world) : m_world(world) {}
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
     /// Called with a collider's id before it leaves the simulation (its contacts end).
-    void SetColliderLeaving(std::function<void(uint64_t colliderId)> leaving) { m_leaving = std::move(leaving); }
+    void SetColliderLeaving(std::function<void(uint64_t colliderId)> leaving) {
+        m_leaving = std::move(leaving);
+    }
 
     /// A collider, body or joint that became active and enabled; other components are ignored.
     void Add(Component& c);

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "engine/physics/PhysicsEntries.h"
+#include "engine/physics/PhysicsInternals.h"
 
 namespace vx {
 
-class BodyBuilder;
 class BulletWorld;
-class PhysicsScene;
 
-class PhysicsSync {
+class PhysicsInternals::PhysicsSync {
 public:
     PhysicsSync(BulletWorld& world, PhysicsScene& scene, BodyBuilder& builder)
         : m_world(world), m_scene(scene), m_builder(builder) {}
@@ -53,7 +52,7 @@ private:
     std::vector<BodyEntry*> m_order;
     std::vector<ColliderEntry*> m_colliders;
     uint64_t m_collidersVersion = ~uint64_t{0};  // the scene's collider set version of m_colliders
-    uint64_t m_seenReparents = ~uint64_t{0};  // GameObject::reparentCount() at the last Sync
+    uint64_t m_seenReparents = ~uint64_t{0};     // GameObject::reparentCount() at the last Sync
 };
 
 }  // namespace vx

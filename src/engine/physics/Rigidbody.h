@@ -30,6 +30,7 @@
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/physics/PhysicsInternals.h"
 
 class btRigidBody;
 
@@ -172,11 +173,7 @@ public:
     static bool RegisterType();
 
 private:
-    friend class PhysicsModule;
-    friend class BodyBuilder;
-    friend class PhysicsScene;
-    friend class PhysicsSync;
-    friend class ContactEvents;
+    friend struct PhysicsInternals;  // the physics folder's own classes
     friend btRigidBody* NativeBodyOf(const Rigidbody& rb);
 
     float m_mass = 1.0f;

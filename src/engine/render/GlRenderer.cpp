@@ -94,6 +94,53 @@ const char* c_meshFragmentMain = R"(void main() {
 }
 )";
 
+// A glow: the quad that RenderModule turned to the eye (its model's columns are the quad's right,
+// up and toward-the-eye directions), shaded as the ball it stands for. Each pixel of the disc
+// finds the ball's normal under it; the corners outside the disc are dropped. The directions are
+// the same over a quad, so they are not interpolated.
+const char* c_glowVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in vec4 i_color;
+uniform mat4 u_viewProjection;
+out vec3 v_world;
+out vec2 v_disc;
+flat out vec3 v_right;
+flat out vec3 v_up;
+flat out vec3 v_toward;
+flat out vec4 v_color;
+void main() {
+    vec4 world = i_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_disc = a_position.xy;
+    v_right = normalize(i_model[0].xyz);
+    v_up = normalize(i_model[1].xyz);
+    v_toward = normalize(i_model[2].xyz);
+    v_color = i_color;
+    gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* c_glowFragment = R"(#version 330 core
+in vec3 v_world;
+in vec2 v_disc;
+flat in vec3 v_right;
+flat in vec3 v_up;
+flat in vec3 v_toward;
+flat in vec4 v_color;
+out vec4 o_color;
+)";
+const char* c_glowFragmentMain = R"(void main() {
+    float r2 = dot(v_disc, v_disc);
+    if (r2 > 1.0) discard;
+    vec3 n = normalize(v_disc.x * v_right + v_disc.y * v_up + sqrt(1.0 - r2) * v_toward);
+    float fog = FogFactor(length(v_world - u_eye));
+    vec3 ambient = Ambient(clamp(n.y, -1.0, 1.0));
+    vec3 lit = v_color.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDirection), 0.0));
+    o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
+}
+)";
+
 // A triangle that covers the screen; each pixel finds its view direction from the inverse of
 // the camera's matrices.
 const char* c_skyVertex = R"(#version 330 core
@@ -188,8 +235,9 @@ bool GlRenderer::Init(std::string* error) {
     // The browser's WebGL 2 context is OpenGL ES 3.0 or better.
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
-        if (error) *error = std::string("WebGL 2 is not available (this context offers ") +
-                            (version ? version : "nothing") + ")";
+        if (error)
+            *error = std::string("WebGL 2 is not available (this context offers ") +
+                     (version ? version : "nothing") + ")";
         return false;
     }
 #else
@@ -209,6 +257,9 @@ bool GlRenderer::Init(std::string* error) {
     if (!m_skyProgram) return false;
     m_gradientProgram = GlLinkProgram(gradientVertex.c_str(), c_gradientFragment, error);
     if (!m_gradientProgram) return false;
+    const std::string glowFragment = std::string(c_glowFragment) + c_lighting + c_glowFragmentMain;
+    m_glowProgram = GlLinkProgram(c_glowVertex, glowFragment.c_str(), error);
+    if (!m_glowProgram) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_skyVao);
     m_white = GlCreateWhiteTexture();
@@ -240,6 +291,7 @@ GlRenderer::~GlRenderer() {
     if (m_meshProgram) glDeleteProgram(m_meshProgram);
     if (m_skyProgram) glDeleteProgram(m_skyProgram);
     if (m_gradientProgram) glDeleteProgram(m_gradientProgram);
+    if (m_glowProgram) glDeleteProgram(m_glowProgram);
 }
 
 const GlRenderer::GpuMesh& GlRenderer::Gradient(const std::vector<Vec3>& colors) {
@@ -278,13 +330,15 @@ const GlRenderer::GpuMesh& GlRenderer::Gradient(const std::vector<Vec3>& colors)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return m_gradients.emplace(std::move(key), m).first->second;
 }
@@ -519,6 +573,15 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
+        if (batch.mesh.kind == MeshKind::Glow) {
+            const unsigned g = m_glowProgram;
+            glUseProgram(g);
+            glUniformMatrix4fv(Loc(g, "u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            SetLighting(g, pass.eye, light);
+            DrawInstances(batch.mesh, batch.instances);
+            glUseProgram(p);
+            continue;
+        }
         glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
         if (batch.transparent || batch.instances.size() < 2) {
             DrawInstances(batch.mesh, batch.instances);
@@ -531,8 +594,9 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
             const Vec3 at(d.model[3]);
             return glm::dot(at - pass.eye, at - pass.eye);
         };
-        std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                         [&](const DrawInstance& x, const DrawInstance& y) { return distance(x) < distance(y); });
+        std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](const DrawInstance& x, const DrawInstance& y) {
+            return distance(x) < distance(y);
+        });
         DrawInstances(batch.mesh, m_sorted);
     }
     if (!skyDone) drawSky();

@@ -61,7 +61,7 @@ private:
     void DrawPass(const RenderFrame& frame, const CameraPass& pass);
     void DrawInstances(const MeshKey& mesh, const std::vector<DrawInstance>& instances);
 
-    unsigned m_meshProgram = 0, m_skyProgram = 0, m_gradientProgram = 0;
+    unsigned m_meshProgram = 0, m_skyProgram = 0, m_gradientProgram = 0, m_glowProgram = 0;
     unsigned m_instanceBuffer = 0, m_skyVao = 0, m_white = 0;
     std::map<MeshKey, GpuMesh> m_meshes;
     std::map<std::vector<float>, GpuMesh> m_gradients;  // by their colours

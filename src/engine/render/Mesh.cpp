@@ -147,6 +147,16 @@ MeshData Plane() {
     return mesh;
 }
 
+// The glow's quad: -1..1 in its XY plane, facing +Z; the renderer turns it to the eye.
+MeshData GlowQuad() {
+    MeshData mesh;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners)
+        mesh.vertices.push_back({{c[0], c[1], 0.0f}, {0, 0, 1}, {c[0], c[1]}});
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
 MeshData Generate(const MeshKey& key) {
     switch (key.kind) {
         case MeshKind::Box:
@@ -159,6 +169,8 @@ MeshData Generate(const MeshKey& key) {
             return Cylinder();
         case MeshKind::Plane:
             return Plane();
+        case MeshKind::Glow:
+            return GlowQuad();
     }
     return Box();
 }

@@ -22,7 +22,9 @@
 
 namespace vx {
 
-enum class MeshKind : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
+// Glow: a see-through ball of light drawn as a quad that faces the eye and is shaded as the
+// ball it stands for (two triangles instead of a sphere's hundreds, and the same look).
+enum class MeshKind : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4, Glow = 5 };
 
 struct MeshVertex {
     Vec3 position;

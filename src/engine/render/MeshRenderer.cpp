@@ -31,23 +31,26 @@ std::string_view MeshKindName(MeshKind kind) {
             return "cylinder";
         case MeshKind::Plane:
             return "plane";
+        case MeshKind::Glow:
+            return "glow";
     }
     return "box";
 }
 
 std::optional<MeshKind> ParseMeshKind(std::string_view name) {
-    for (MeshKind k :
-         {MeshKind::Box, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder, MeshKind::Plane})
+    for (MeshKind k : {MeshKind::Box, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder,
+                       MeshKind::Plane, MeshKind::Glow})
         if (MeshKindName(k) == name) return k;
     return std::nullopt;
 }
 
 void FieldCodec<MeshKind>::Read(MeshKind& out, const Json& v, LoadContext&) {
-    if (!v.is_string()) throw FieldError(R"(expected "box", "sphere", "capsule", "cylinder" or "plane")");
+    if (!v.is_string())
+        throw FieldError(R"(expected "box", "sphere", "capsule", "cylinder", "plane" or "glow")");
     auto kind = ParseMeshKind(v.get<std::string>());
     if (!kind)
         throw FieldError("unknown mesh '" + v.get<std::string>() +
-                         "' (box, sphere, capsule, cylinder, plane)");
+                         "' (box, sphere, capsule, cylinder, plane, glow)");
     out = *kind;
 }
 

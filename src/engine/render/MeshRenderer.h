@@ -12,8 +12,10 @@
 // The material is a colour (alpha below 1 draws see-through, after the solid things) and an
 // optional texture multiplied with it.
 //
-// Scene fields: "mesh" ("box", "sphere", "capsule", "cylinder", "plane"), "size", "center",
-// "color", "texture" (a content path of a picture, or null).
+// Scene fields: "mesh" ("box", "sphere", "capsule", "cylinder", "plane", "glow"), "size", "center",
+// "color", "texture" (a content path of a picture, or null). A "glow" is a see-through ball of
+// diameter size.x that the renderer draws as a quad turned to the eye and shaded as the ball (a
+// coin's halo): it looks like a "sphere" of the same colour at a fraction of the cost.
 //
 // `ShadowCaster` marks an object under which the renderer lays a soft dark disc on whatever is
 // below it (found by a ray cast straight down), so that the eye reads height above the ground.
@@ -34,7 +36,7 @@ namespace vx {
 
 class Texture;
 
-/// "box", "sphere", "capsule", "cylinder", "plane".
+/// "box", "sphere", "capsule", "cylinder", "plane", "glow".
 std::string_view MeshKindName(MeshKind kind);
 std::optional<MeshKind> ParseMeshKind(std::string_view name);
 

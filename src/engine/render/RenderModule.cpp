@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -57,6 +58,7 @@ float UnitRadius(const MeshKey& mesh) {
         case MeshKind::Box:
             return 0.8661f;  // half the cube's diagonal
         case MeshKind::Sphere:
+        case MeshKind::Glow:
             return 0.5f;
         case MeshKind::Capsule:
             return std::max(0.5f, static_cast<float>(mesh.capsuleHundredths) / 200.0f);
@@ -97,6 +99,32 @@ struct ViewVolume {
     Vec4 planes[6];
 };
 
+// A glow of world radius `radius` at `center` as the quad the renderer draws for it from `eye`:
+// turned to the eye (columns: right, up and toward the eye, each as long as the quad's half
+// size), in front of everything inside the ball, and as wide as the ball looks from there. None
+// when the eye is inside the ball, which a sphere's outer faces would not show either.
+std::optional<glm::mat4> GlowQuad(const Vec3& center, float radius, const Vec3& eye, const Vec3& cameraUp) {
+    const Vec3 toEye = eye - center;
+    const float d = glm::length(toEye);
+    if (!(radius > 0) || d <= radius * 1.001f) return std::nullopt;
+    const Vec3 toward = toEye / d;
+    Vec3 right = glm::cross(cameraUp, toward);
+    if (glm::dot(right, right) < 1e-8f) right = glm::cross(Vec3(1, 0, 0), toward);
+    right = glm::normalize(right);
+    const Vec3 up = glm::cross(toward, right);
+    // The outline of the ball is the circle where the lines from the eye touch it, r²/d in front
+    // of its centre; the quad stands at the ball's nearest point, so it is shrunk to cover the
+    // same angle from the eye.
+    const float outline = radius * std::sqrt(d * d - radius * radius) / d;
+    const float half = outline * (d - radius) / (d - radius * radius / d);
+    glm::mat4 m(1.0f);
+    m[0] = Vec4(right * half, 0.0f);
+    m[1] = Vec4(up * half, 0.0f);
+    m[2] = Vec4(toward * half, 0.0f);
+    m[3] = Vec4(center + toward * radius, 1.0f);
+    return m;
+}
+
 struct ShadowDisc {
     DrawInstance instance;
     int layer = 0;
@@ -118,6 +146,8 @@ std::pair<MeshKey, Vec3> MeshAndScale(MeshKind kind, const Vec3& size) {
             return {MeshKey{MeshKind::Cylinder}, Vec3(size.x, size.y, size.x)};
         case MeshKind::Plane:
             return {MeshKey{MeshKind::Plane}, Vec3(size.x, 1.0f, size.z)};
+        case MeshKind::Glow:
+            return {MeshKey{MeshKind::Glow}, Vec3(size.x)};
     }
     return {MeshKey{MeshKind::Box}, size};
 }
@@ -270,10 +300,13 @@ void RenderModule::OnPhysicsStep(float) {
             if (next.count(t)) continue;
             auto old = m_poses.find(t);
             // The same object as at the last step (not a new one at a reused address).
-            if (old != m_poses.end() && old->second.object.Get() == &t->gameObject())
-                next.emplace(t, old->second);
-            else
+            if (old != m_poses.end() && old->second.object.Get() == &t->gameObject()) {
+                PoseRecord kept = old->second;
+                kept.bodyKnown = false;  // a body may have come or gone with the rest
+                next.emplace(t, std::move(kept));
+            } else {
                 next.emplace(t, PoseRecord{});
+            }
         }
         m_poses = std::move(next);
         m_tracked = std::move(tracked);
@@ -288,8 +321,8 @@ void RenderModule::OnPhysicsStep(float) {
             record.previous = record.current;
             record.version = t->worldVersion();
             record.still = false;
-            Rigidbody* body = go.GetComponentInParent<Rigidbody>();
-            record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
+            record.bodyKnown = false;
+            record.interpolate = Interpolates(record, go);
             continue;
         }
         // What did not move since the last step keeps its record: both poses are already the
@@ -305,9 +338,19 @@ void RenderModule::OnPhysicsStep(float) {
         record.current = PoseOf(*t);
         record.version = t->worldVersion();
         record.still = false;
-        Rigidbody* body = go.GetComponentInParent<Rigidbody>();
-        record.interpolate = !body || body->interpolation() != RigidbodyInterpolation::None;
+        record.interpolate = Interpolates(record, go);
     }
+}
+
+bool RenderModule::Interpolates(PoseRecord& record, GameObject& go) {
+    Rigidbody* body = record.body.Get();
+    if (!record.bodyKnown || (record.hadBody && !body)) {
+        body = go.GetComponentInParent<Rigidbody>();
+        record.body = body;
+        record.hadBody = body != nullptr;
+        record.bodyKnown = true;
+    }
+    return !body || body->interpolation() != RigidbodyInterpolation::None;
 }
 
 void RenderModule::OnSceneUnloading() {
@@ -487,17 +530,24 @@ RenderFrame RenderModule::BuildFrame() const {
         // every vertex of it).
         const ViewVolume volume(pass.projection * pass.view);
 
+        const Vec3 cameraUp = eye.rotation * Vec3(0, 1, 0);
         std::map<std::tuple<bool, MeshKey, const Texture*>, size_t> index;
         for (const Drawable& d : drawables) {
             if (!seen(d.layer) || !volume.Sees(d.center, d.radius)) continue;
-            bool transparent = d.instance.color.w < 0.999f;
+            DrawInstance instance = d.instance;
+            if (d.mesh.kind == MeshKind::Glow) {
+                const std::optional<glm::mat4> quad = GlowQuad(d.center, d.radius, pass.eye, cameraUp);
+                if (!quad) continue;
+                instance.model = *quad;
+            }
+            bool transparent = instance.color.w < 0.999f;
             auto key = std::make_tuple(transparent, d.mesh, d.texture.get());
             auto it = index.find(key);
             if (it == index.end()) {
                 it = index.emplace(key, pass.batches.size()).first;
                 pass.batches.push_back(DrawBatch{d.mesh, d.texture, transparent, {}});
             }
-            pass.batches[it->second].instances.push_back(d.instance);
+            pass.batches[it->second].instances.push_back(instance);
         }
         std::stable_partition(pass.batches.begin(), pass.batches.end(),
                               [](const DrawBatch& b) { return !b.transparent; });

@@ -45,6 +45,7 @@
 namespace vx {
 
 class GameObject;
+class Rigidbody;
 class Transform;
 
 class RenderModule final : public EngineModule {
@@ -100,7 +101,13 @@ private:
         uint64_t version = 0;  // the transform's world version when `current` was taken
         bool still = false;    // previous == current since a step that did not move it
         bool interpolate = true;
+        // The body that decides `interpolate` (the nearest one above), looked up again when the
+        // tracked set changes or it goes.
+        Ref<Rigidbody> body;
+        bool bodyKnown = false, hadBody = false;
     };
+    /// Whether the record's object is drawn between its poses, by its body's setting.
+    static bool Interpolates(PoseRecord& record, GameObject& go);
 
     static Pose PoseOf(const Transform& t);
     Pose DrawPose(const Transform& t, float alpha) const;

@@ -275,6 +275,50 @@ TEST(RenderModuleTest, ABackdropSkyIsOneDrawCallFacingTheCameraWhenInView) {
     }
 }
 
+TEST(RenderModuleTest, AGlowIsAQuadTurnedToTheEyeThatCoversTheBallsOutline) {
+    // The camera stands at (0, 1, 10). Glows of diameter 0.8 (radius 0.4) at several places, and
+    // one that the eye is inside.
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool drawn;
+    } cases[] = {
+        {"straight ahead", {0, 1, 0}, true},
+        {"up and to the side", {3, 4, -5}, true},
+        {"close by", {0, 1, 8.5f}, true},
+        {"round the eye", {0, 1, 9.9f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json glow = Shape("glow", Color{1, 0.9f, 0.4f, 0.25f});
+        glow["size"] = {0.8, 0.8, 0.8};
+        RenderRun run(json::array({CameraObject(), Object("Glow", c.at, {glow})}));
+        run.Start();
+        run.game.Frame();
+        const DrawBatch* batch = run.Batch(MeshKind::Glow, true);
+        if (!c.drawn) {
+            EXPECT_EQ(batch, nullptr);
+            continue;
+        }
+        ASSERT_NE(batch, nullptr);
+        ASSERT_EQ(batch->instances.size(), 1u);
+        const glm::mat4& m = batch->instances[0].model;
+        const Vec3 eye = run.ScreenPass().eye;
+        const Vec3 toEye = glm::normalize(eye - c.at);
+        const Vec3 right(m[0]), up(m[1]), toward(m[2]), at(m[3]);
+        EXPECT_NEAR(glm::dot(glm::normalize(toward), toEye), 1.0f, 1e-4f) << "turned to the eye";
+        EXPECT_NEAR(glm::dot(right, up), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(right, toward), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(at, c.at + toEye * 0.4f), 0.0f, 1e-4f) << "at the ball's nearest point";
+        // The quad's edge and the ball's outline are seen under the same angle from the eye.
+        const float d = glm::distance(eye, c.at);
+        const float outline = std::asin(0.4f / d);
+        const float edge = std::atan(glm::length(right) / glm::distance(eye, at));
+        EXPECT_NEAR(edge, outline, 1e-4f);
+        EXPECT_NEAR(glm::length(right), glm::length(up), 1e-5f);
+    }
+}
+
 TEST(RenderModuleTest, CamerasWithATargetDrawFirstAndOnlyTheirLayers) {
     // In front of both cameras.
     json preview = Object("Preview", {0, 0, 5}, {Shape("sphere")});

@@ -52,6 +52,21 @@ TEST(CameraControllerTest, PresetStepsWrapAndTheYawLeansTowardTheLastJump) {
     EXPECT_NEAR(run.camera().transform().eulerAngles().y, 180, 0.05f);
 }
 
+TEST(CameraControllerTest, LookingAheadAtStartKeepsThePresetsYawUntilAJumpBack) {
+    // Scene start turns the camera by the preset's yaw (2 × 5 degrees). The plain follow turns it
+    // back to the base before the first jump; looking ahead keeps it, as a jump along -X would.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead);
+        FigureRun run(FigureRunOptions{.camera = {{"m_lookAheadAtStart", ahead}}});
+        run.Seconds(8);
+        EXPECT_NEAR(run.camera().transform().eulerAngles().y, ahead ? 190 : 180, 0.05f);
+        run.manager().Play();
+        run.manager().Jump(1);
+        run.Seconds(8);
+        EXPECT_NEAR(run.camera().transform().eulerAngles().y, 180, 0.05f) << "a jump toward +X turns it back";
+    }
+}
+
 TEST(CameraControllerTest, AfterTheFinishGlidesToTheFinishFramingWithoutTurning) {
     FigureRun run;
     run.manager().Play();
