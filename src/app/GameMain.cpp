@@ -49,6 +49,7 @@ int RunGame(const LaunchOptions& options) {
     config.dataDir = options.dataDir;
     config.headless = options.headless;
     config.frameTime = options.frameTime;
+    config.frameJitter = options.frameJitter;
     config.seed = options.seed;
     config.maxSeconds = options.maxSeconds;
     config.scriptFile = options.scriptFile;

@@ -75,6 +75,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(int argc, char** argv, int* exit
     cli.add_flag("--autoplay", o.autoplay, "Play through the levels by itself");
     cli.add_option("--frame-time", o.frameTime, "Seconds per frame in a headless run")
         ->check(CLI::Range(0.001, 0.5));
+    cli.add_option("--frame-jitter", o.frameJitter,
+                   "Vary each headless frame time at random by up to this fraction of it (0.3: ±30 %), "
+                   "seeded by --seed")
+        ->check(CLI::Range(0.0, 0.9));
     std::string screen;
     cli.add_option("--screen", screen,
                    "The view's size in pixels, WIDTHxHEIGHT (headless: default 540x960; "

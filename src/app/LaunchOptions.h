@@ -25,6 +25,8 @@ struct LaunchOptions {
     bool devMenu = false;
     bool autoplay = false;
     double frameTime = 1.0 / 60.0;
+    /// Each headless frame time varies at random by up to this fraction of `frameTime`.
+    double frameJitter = 0;
     /// The view's size in pixels: headless, the screen the cameras draw for; with the window,
     /// the window's size. Unset: the app settings' window size (540 × 960 as shipped, the
     /// reference 1080 × 1920's shape).

@@ -79,23 +79,35 @@ class PointerInput {
 public:
     explicit PointerInput(InputModule* input) : m_input(input) {}
 
+    /// Where the run's real-time clock stood at an SDL tick count: the time stamps of the events
+    /// polled before the next frame are read against it, so that a swipe acts at the physics step
+    /// of its own time rather than at the frame that notices it.
+    void SetClock(Uint32 ticks, double realtime) {
+        m_clockTicks = ticks;
+        m_clockRealtime = realtime;
+    }
+
     void Handle(const SDL_Event& e, const GameWindow& window) {
         if (!m_input) return;
         int w = 1, h = 1;
         window.WindowSize(w, h);
+        // Ticks are milliseconds since SDL started; the difference is taken in signed form.
+        const double atTime =
+            m_clockRealtime +
+            static_cast<double>(static_cast<Sint32>(e.common.timestamp - m_clockTicks)) / 1000.0;
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
                 m_mouseDown = true;
                 m_lastMouse =
                     WindowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
-                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Down, m_lastMouse);
+                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Down, m_lastMouse, atTime);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) return;
                 m_lastMouse =
                     WindowToReference(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), w, h);
-                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Move, m_lastMouse);
+                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Move, m_lastMouse, atTime);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
@@ -103,7 +115,7 @@ public:
                 m_mouseDown = false;
                 m_lastMouse =
                     WindowToReference(static_cast<float>(e.button.x), static_cast<float>(e.button.y), w, h);
-                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Up, m_lastMouse);
+                m_input->QueuePlatformTouch(c_mouseTouch, InputModule::Phase::Up, m_lastMouse, atTime);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -114,15 +126,15 @@ public:
                 if (e.type == SDL_FINGERDOWN) {
                     TouchId id = m_nextFinger--;
                     m_fingers[e.tfinger.fingerId] = id;
-                    m_input->QueuePlatformTouch(id, InputModule::Phase::Down, at);
+                    m_input->QueuePlatformTouch(id, InputModule::Phase::Down, at, atTime);
                     break;
                 }
                 auto it = m_fingers.find(e.tfinger.fingerId);
                 if (it == m_fingers.end()) return;
                 if (e.type == SDL_FINGERMOTION) {
-                    m_input->QueuePlatformTouch(it->second, InputModule::Phase::Move, at);
+                    m_input->QueuePlatformTouch(it->second, InputModule::Phase::Move, at, atTime);
                 } else {
-                    m_input->QueuePlatformTouch(it->second, InputModule::Phase::Up, at);
+                    m_input->QueuePlatformTouch(it->second, InputModule::Phase::Up, at, atTime);
                     m_fingers.erase(it);
                 }
                 break;
@@ -148,6 +160,8 @@ private:
     glm::vec2 m_lastMouse{0};
     std::map<SDL_FingerID, TouchId> m_fingers;
     TouchId m_nextFinger = -2;
+    Uint32 m_clockTicks = 0;
+    double m_clockRealtime = 0;
 };
 
 }  // namespace
@@ -251,6 +265,7 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
     }
 
     PointerInput pointer(app.GetModule<InputModule>());
+    pointer.SetClock(SDL_GetTicks(), Time::realtimeSinceStartup());
     bool paused = false;
     bool screenshotTaken = options.screenshotFile.empty();
     bool presented = false;
@@ -310,8 +325,11 @@ int RunWindowed(App& app, GameWindow& window, const WindowRunOptions& options) {
         }
 
         uint64_t now = SDL_GetPerformanceCounter();
+        const Uint32 ticksNow = SDL_GetTicks();
         double delta = static_cast<double>(now - last) / frequency;
         last = now;
+        // The coming frame's real time is the clock now: the next events are stamped against it.
+        pointer.SetClock(ticksNow, Time::realtimeSinceStartup() + delta);
         window.DrawableSize(w, h);
         Screen::SetSize(w, h);
         app.Frame(delta);

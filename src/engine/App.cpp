@@ -36,6 +36,7 @@ App::App(AppConfig config) : m_config(std::move(config)), m_script(std::make_uni
     ProcessStatics::ResetAll();
     Time::Reset();
     Random::InitState(m_config.seed);
+    m_frameTimeRandom.seed(m_config.seed);
     LogCapture::Install();
     SceneLoader::SetContentRoot(m_config.contentDir);
 
@@ -156,6 +157,15 @@ bool App::Start() {
         Fail("the start scene could not be loaded");
         return false;
     }
+    // The start scene may hand over to another while it awakens (the boot scene loads the level
+    // reached): that load happens at once, at time 0, so the first level's steps and script
+    // times line up the same whatever the frame rate.
+    while (m_pendingScene) {
+        const int index = *m_pendingScene;
+        m_pendingScene.reset();
+        m_world.FlushDestroyed();
+        LoadSceneNow(index);
+    }
     return true;
 }
 
@@ -211,26 +221,44 @@ void App::Frame(double realDeltaSeconds) {
     for (auto& m : m_modules)
         m->OnFrameBegin();
 
-    std::string failure = m_script->RunDue(Time::time());
-    if (!failure.empty()) {
-        Fail(failure);
-        return;
-    }
-    if (m_quit) return;
-
     m_world.RunPendingStarts();
     // Physics steps catch up with game time; 1e-9 keeps rounding from dropping a step.
     // Step times are counted in steps, so the fiftieth step reads 1.0 and not 0.99999998.
+    // Script lines and touches act at the start of the first step at or after their time, so
+    // that a press or a swipe meets the physics at the same step whatever the frame rate; game
+    // time reads the step's time meanwhile.
     while (static_cast<double>(m_fixedSteps + 1) / Time::c_fixedStepsPerSecond <= t.time + 1e-9) {
         ++m_fixedSteps;
         t.fixedTime = static_cast<double>(m_fixedSteps) / Time::c_fixedStepsPerSecond;
         t.inFixedStep = true;
+        std::string failure = m_script->RunDue(t.fixedTime);
+        if (!failure.empty() || m_quit) {
+            t.inFixedStep = false;
+            if (!failure.empty()) Fail(failure);
+            return;
+        }
+        for (auto& m : m_modules)
+            m->OnStepBegin(t.fixedTime);
+        m_world.RunPendingStarts();
         m_world.FixedUpdate();
         for (auto& m : m_modules)
             m->OnPhysicsStep(Time::c_fixedDeltaTime);
         t.inFixedStep = false;
         m_world.RunPendingStarts();
     }
+
+    // While the game is paused no step comes: lines act at the end of the frame instead.
+    if (t.timeScale == 0) {
+        std::string failure = m_script->RunDue(Time::time());
+        if (!failure.empty()) {
+            Fail(failure);
+            return;
+        }
+        if (m_quit) return;
+    }
+    for (auto& m : m_modules)
+        m->OnStepsDone();
+    m_world.RunPendingStarts();
 
     m_world.Update();
     m_world.RunInvokes();
@@ -265,7 +293,7 @@ int App::RunHeadless() {
     }
     double idleSince = Time::time();
     while (!m_quit && !m_failed) {
-        Frame(m_config.frameTime);
+        Frame(NextHeadlessFrameTime());
         if (m_config.maxSeconds > 0 && Time::time() >= m_config.maxSeconds - 1e-9) break;
         if (!m_script->Exhausted() || IsBusy()) {
             idleSince = Time::time();
@@ -282,7 +310,13 @@ void App::RunFor(double seconds) {
     if (!m_started && !Start()) return;
     double end = Time::time() + seconds - 1e-9;
     while (!m_quit && !m_failed && Time::time() < end)
-        Frame(m_config.frameTime);
+        Frame(NextHeadlessFrameTime());
+}
+
+double App::NextHeadlessFrameTime() {
+    if (!(m_config.frameJitter > 0)) return m_config.frameTime;
+    const double u = std::uniform_real_distribution<double>(-1.0, 1.0)(m_frameTimeRandom);
+    return m_config.frameTime * (1.0 + u * m_config.frameJitter);
 }
 
 void App::Quit() {

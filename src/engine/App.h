@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct AppConfig {
     /// Headless: every frame advances game and real time by `frameTime`.
     bool headless = true;
     double frameTime = 1.0 / 60.0;
+    /// Headless: each frame's time is `frameTime` × (1 + u × `frameJitter`) with u uniform in
+    /// [-1, 1], drawn from a source of its own seeded with `seed` (the game's random numbers do
+    /// not move). 0 keeps every frame at `frameTime`.
+    double frameJitter = 0;
     uint64_t seed = 1;
     /// Stop after this many seconds of game time (<= 0: no limit).
     double maxSeconds = 0;
@@ -129,6 +134,9 @@ private:
     std::vector<SceneEntry> m_scenes;
     std::vector<std::function<bool()>> m_busyChecks;
     long long m_fixedSteps = 0;
+    /// The headless frame times' own random source (see `AppConfig::frameJitter`).
+    std::mt19937_64 m_frameTimeRandom;
+    double NextHeadlessFrameTime();
     int m_activeScene = -1;
     std::optional<int> m_pendingScene;
     bool m_quit = false;

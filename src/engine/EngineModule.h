@@ -11,8 +11,15 @@ public:
     virtual ~EngineModule() = default;
     /// Once, before the first scene loads.
     virtual void OnStart(App&) {}
-    /// First thing in a frame: deliver finished background work, read input.
+    /// First thing in a frame: deliver finished background work.
     virtual void OnFrameBegin() {}
+    /// At the start of each physics step, before any FixedUpdate and after the script lines due
+    /// by the step's time `stepTime` (game seconds): what happened up to that moment (touches)
+    /// acts here, so that it meets the physics at the same step whatever the frame rate.
+    virtual void OnStepBegin(double stepTime) {}
+    /// After the frame's physics steps and its script lines, before Update: what is left of the
+    /// frame's input.
+    virtual void OnStepsDone() {}
     /// In every physics step, after every component's FixedUpdate: simulate `dt` seconds and
     /// deliver the contact callbacks.
     virtual void OnPhysicsStep(float dt) {}

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registry.h"
+#include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/AiTrigger.h"
 #include "game/GameManager.h"
@@ -45,8 +46,7 @@ void AiController::SetRagdollParam(bool isFreeze, bool isPlay) {
 }
 
 void AiController::SchedulePush() {
-    Invoke(
-        "PushInvoke", [this] { PushInvoke(); }, Random::Range(m_minJumpTime, m_maxJumpTime));
+    m_pushCountdown = Random::Range(m_minJumpTime, m_maxJumpTime);
 }
 
 void AiController::PushInvoke() {
@@ -88,6 +88,13 @@ void AiController::BatutJump(const Vec3& /*moveVector*/, GameObject* main) {
 }
 
 void AiController::FixedUpdate() {
+    if (m_pushCountdown >= 0) {
+        m_pushCountdown -= Time::fixedDeltaTime();
+        if (m_pushCountdown <= 1e-6f) {
+            m_pushCountdown = -1.0f;
+            PushInvoke();
+        }
+    }
     GameManager* manager = GameManager::Instance.Get();
     if (manager && !manager->IsWaiting() && !manager->IsLevelCompleted()) CloneArrayPosition();
 }

@@ -61,6 +61,11 @@ public:
     float m_power = 27.0f;
     float m_minJumpTime = 0.5f;
     float m_maxJumpTime = 2.0f;
+    /// Seconds left before the next push attempt, counted down in the physics steps so that the
+    /// rival pushes at the same step whatever the frame rate (negative: none due).
+    float m_pushCountdown = -1.0f;
+    /// Whether a push attempt is due later (the timer runs).
+    bool PushPending() const { return m_pushCountdown >= 0; }
     Ref<Rigidbody> m_pelvisRigidbody;
     Ref<Rigidbody> m_spineRigidbody;
     std::vector<Ref<Rigidbody>> m_ragdollRigidbody;

@@ -93,6 +93,7 @@ void CameraController::Awake() {
 
 void CameraController::Start() {
     transform().SetEulerAngles(m_camRoration);
+    if (const TouchInput* touches = TouchInput::Current()) m_touchesSeen = touches->BegunCount();
     m_camPos = SaveData::CamPos();
     SetCamParam();
     if (m_lookAheadAtStart) m_movedWay = -1;
@@ -102,10 +103,12 @@ void CameraController::Start() {
 void CameraController::Update() {
     // Any finger that goes down (on a button too) ends the intro; the touch itself goes on to
     // the buttons and the swipe as always.
+    const TouchInput* touches = TouchInput::Current();
+    const std::uint64_t begun = touches ? touches->BegunCount() : 0;
+    const bool fingerWentDown = begun != m_touchesSeen;
+    m_touchesSeen = begun;
     if (m_intro != Intro::Hold && m_intro != Intro::Glide) return;
-    if (const TouchInput* touches = TouchInput::Current())
-        for (const Touch& touch : touches->Touches())
-            if (touch.isNew) return BreakIntro();
+    if (fingerWentDown) BreakIntro();
 }
 
 Vec3 CameraController::FollowPosition() const {

@@ -38,6 +38,8 @@
 // the follow's height over the pelvis, Z the follow's distance; (1.5, 1, 0) puts the gate right of the
 // middle, the course before it in view). Main thread, in the physics step.
 
+#include <cstdint>
+
 #include "engine/MathUtil.h"
 #include "engine/ProcessStatic.h"
 #include "engine/Ref.h"
@@ -104,6 +106,8 @@ private:
     void StepIntro(float step);
 
     Intro m_intro = Intro::None;
+    /// Touches seen going down so far (the touch set's count), read every frame.
+    std::uint64_t m_touchesSeen = 0;
     /// Seconds into the current intro phase.
     float m_introTime = 0.0f;
     /// Where the current intro phase moves the camera from.

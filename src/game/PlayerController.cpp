@@ -146,12 +146,17 @@ void PlayerController::FixedUpdate() {
             BlendBothToward(1.0f, *start->m_bones);
     }
 
-    if (manager->GetLevelTime() == 0 && !waiting) {
+    // The play time of this step, counted from the release in steps.
+    if (!waiting && !completed && m_playStepTime < 1.0f) {
         if (Transform* hips = m_mainRoot.hips.Get()) {
             Vec3 p = hips->position();
-            p.z = m_startPosZ + (m_targetPosZ - m_startPosZ) * manager->m_levelTime;
-            hips->SetPosition(p);
+            const float z = m_startPosZ + (m_targetPosZ - m_startPosZ) * m_playStepTime;
+            if (std::abs(p.z - z) > 1e-6f) {
+                p.z = z;
+                hips->SetPosition(p);
+            }
         }
+        m_playStepTime += Time::fixedDeltaTime();
     }
 
     if (completed && m_finishLerpAnim < 1) {

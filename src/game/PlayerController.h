@@ -119,6 +119,9 @@ private:
     void ApplySwipeSettings();
     void BlendBothToward(float weight, const SkinBones& pose);
     float m_lastPushTime = -1.0f;
+    /// Play time counted in physics steps, for the first second's carry to the start depth: the
+    /// figure is then in the same place at every step whatever the frame rate.
+    float m_playStepTime = 0;
 };
 
 }  // namespace vx

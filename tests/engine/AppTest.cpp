@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/HeadlessScript.h"
 #include "engine/TestGame.h"
 #include "support/ErrorLogListener.h"
 
@@ -128,6 +129,39 @@ TEST(AppLoopTest, FixedStepsCatchUpWithGameTime) {
             << "real time is neither scaled nor capped";
         EXPECT_EQ(Time::frameCount(), c.frames);
         EXPECT_FALSE(Time::inFixedStep());
+    }
+}
+
+TEST(AppLoopTest, AScriptLineActsAtTheStartOfTheFirstStepAtOrAfterItsTimeWhateverTheFrameRate) {
+    // Each line: its time, the physics steps already run when it acts, and the game time it reads.
+    struct Line {
+        double t;
+        int stepsBefore;
+        double reads;
+    };
+    const std::vector<Line> lines = {{0.5, 24, 0.5}, {0.51, 25, 0.52}, {0.999, 49, 1.0}, {1.0, 49, 1.0}};
+    for (double frameTime : {1.0 / 60, 1.0 / 30, 0.0166667, 1.0 / 120, 0.045}) {
+        SCOPED_TRACE("frame time " + std::to_string(frameTime));
+        TestGame game;
+        int steps = 0;
+        std::vector<std::pair<int, double>> acted;
+        game.app().script().RegisterCommand("mark", [&](const Json&) {
+            acted.emplace_back(steps, Time::time());
+            return std::string();
+        });
+        for (const Line& line : lines)
+            game.app().script().Append({{"t", line.t}, {"do", "mark"}});
+        game.Start();
+        game.world().CreateObject("Probe")->AddComponent<Scripted>()->onFixedUpdate = [&](Scripted&) {
+            ++steps;
+        };
+        while (Time::time() < 1.2)
+            game.Frame(frameTime);
+        ASSERT_EQ(acted.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(acted[i].first, lines[i].stepsBefore) << "line at " << lines[i].t;
+            EXPECT_NEAR(acted[i].second, lines[i].reads, 1e-9) << "line at " << lines[i].t;
+        }
     }
 }
 

@@ -1,11 +1,16 @@
 // Every shipped level is played through by its recorded solution (presses and swipes of a
 // headless script), as `vostrelanix --headless --level N --script content/solutions/levelN.jsonl`
 // would, and must end completed: loaded, started, completed once with its parameters, the saved
-// level raised, and the figure held on the finish pose holder that the finish created.
+// level raised, and the figure held on the finish pose holder that the finish created. Each
+// level is played at five frame-time settings (1/60, 1/30, 1/60 rounded to 0.0166667, 1/120,
+// and 1/60 varying at random by ±30 % each frame): the same swipes give the same result
+// whatever the frame rate.
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,11 +69,25 @@ TEST(SolutionsListTest, EveryLevelOfTheSceneListHasASceneFileAndARecordedSolutio
     }
 }
 
-class SolutionsTest : public ::testing::TestWithParam<int> {};
+/// A frame-time setting of a headless run.
+struct FrameSetting {
+    const char* name;
+    double frameTime;
+    double jitter;
+};
+constexpr FrameSetting c_frameSettings[] = {
+    {"Frame60th", 1.0 / 60.0, 0.0},         {"Frame30th", 1.0 / 30.0, 0.0},
+    {"Frame0_0166667", 0.0166667, 0.0},     {"Frame120th", 1.0 / 120.0, 0.0},
+    {"Frame60thJitter30", 1.0 / 60.0, 0.3},
+};
+constexpr int c_frameSettingCount = static_cast<int>(std::size(c_frameSettings));
+
+class SolutionsTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
     const Json scenes = ReadJson(c_content / "scenes" / "index.json")["scenes"];
-    const int level = GetParam();
+    const int level = std::get<0>(GetParam());
+    const FrameSetting& frames = c_frameSettings[std::get<1>(GetParam())];
     ASSERT_LT(level, static_cast<int>(scenes.size())) << "no scene for level " << level;
     {
         const std::string sceneFile = scenes[static_cast<size_t>(level)];
@@ -80,6 +99,8 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
         LaunchOptions options = test_support::HeadlessOptions(c_content, folder.Path());
         options.scriptFile = solution;
         options.level = level;
+        options.frameTime = frames.frameTime;
+        options.frameJitter = frames.jitter;
         ASSERT_EQ(RunGame(options), 0);
         const std::vector<Json> trace = test_support::ReadTrace(options.traceFile);
 
@@ -147,8 +168,15 @@ TEST_P(SolutionsTest, TheLevelIsCompletedByItsRecordedSolution) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, SolutionsTest, ::testing::Range(1, test::ShippedLevelCount() + 1),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+std::string SolutionName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return "Level" + std::to_string(std::get<0>(info.param)) + "_" +
+           c_frameSettings[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, SolutionsTest,
+                         ::testing::Combine(::testing::Range(1, test::ShippedLevelCount() + 1),
+                                            ::testing::Range(0, c_frameSettingCount)),
+                         SolutionName);
 
 }  // namespace
 }  // namespace vx

@@ -47,7 +47,8 @@ protected:
         if (savedLevel) SaveData::SetLevel(*savedLevel);
         LogCapture::StartRecording();
         ASSERT_TRUE(m_app->Start());
-        EXPECT_EQ(m_app->activeSceneIndex(), 0);
+        // The boot scene hands over as it awakens, before any game time passes.
+        EXPECT_EQ(Time::time(), 0.0);
         m_app->RunFor(0.05);
     }
 

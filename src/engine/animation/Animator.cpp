@@ -10,6 +10,7 @@ namespace {
 const bool s_registered = Registry::Type<Animator>("Animator")
                               .Field("runtimeAnimatorController", &Animator::runtimeAnimatorController)
                               .Field("speed", &Animator::speed)
+                              .Field("animatePhysics", &Animator::animatePhysics)
                               .Done();
 }  // namespace
 
@@ -25,13 +26,21 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
+    if (!animatePhysics) Advance(Time::deltaTime());
+}
+
+void Animator::FixedUpdate() {
+    if (animatePhysics) Advance(Time::fixedDeltaTime());
+}
+
+void Animator::Advance(float seconds) {
     if (!runtimeAnimatorController) return;
     if (m_boundClip != runtimeAnimatorController) {
         // A clip set through the field starts from its beginning.
         if (m_boundClip) m_time = 0;
         Bind();
     } else {
-        m_time += static_cast<double>(Time::deltaTime()) * speed;
+        m_time += static_cast<double>(seconds) * speed;
     }
     Evaluate();
 }

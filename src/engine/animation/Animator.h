@@ -10,8 +10,11 @@
 // object) stops it where it is; enabling it again plays the clip from its start. Giving it a
 // different clip also starts from the beginning.
 //
+// With `animatePhysics` the player advances in the physics steps instead (by the step length),
+// for a pose that the physics takes: it is then the same at every step whatever the frame rate.
+//
 // Scene fields: "runtimeAnimatorController" (a clip path, e.g. "animations/IdleBreath.json"),
-// "speed" (default 1).
+// "speed" (default 1), "animatePhysics" (default false).
 
 #include <memory>
 #include <vector>
@@ -29,6 +32,8 @@ public:
     std::shared_ptr<const AnimationClip> runtimeAnimatorController;
     /// Playback rate: 1 plays in game time, 0 holds, 2 plays twice as fast.
     float speed = 1;
+    /// Advance in the physics steps rather than in the frames.
+    bool animatePhysics = false;
 
     /// Plays `clip` from its start and poses the bones at once.
     void Play(std::shared_ptr<const AnimationClip> clip);
@@ -39,6 +44,7 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    void FixedUpdate() override;
 
 private:
     struct Binding {
@@ -46,6 +52,7 @@ private:
         Ref<Transform> bone;
     };
     void Bind();
+    void Advance(float seconds);
 
     std::shared_ptr<const AnimationClip> m_boundClip;  // the clip the bindings were made for
     std::vector<Binding> m_bindings;

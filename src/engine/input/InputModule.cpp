@@ -17,8 +17,15 @@ std::string ReadPoint(const nlohmann::json& line, const char* field, glm::vec2& 
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
         return std::string("\"") + field + "\" must be an array of two numbers";
     out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-    if (!std::isfinite(out.x) || !std::isfinite(out.y)) return std::string("\"") + field + "\" must be finite";
+    if (!std::isfinite(out.x) || !std::isfinite(out.y))
+        return std::string("\"") + field + "\" must be finite";
     return {};
+}
+
+// A script line's time: its "t", or now for a line without one.
+double LineTime(const nlohmann::json& line) {
+    auto t = line.find("t");
+    return t != line.end() && t->is_number() ? t->get<double>() : Time::time();
 }
 
 }  // namespace
@@ -38,8 +45,8 @@ void InputModule::RegisterScriptCommands(App& app) {
     app.script().RegisterCommand("tap", [this](const nlohmann::json& line) { return StartTap(line); });
 }
 
-void InputModule::QueuePlatformTouch(TouchId id, Phase phase, glm::vec2 position) {
-    m_platformEvents.push_back({id, phase, position});
+void InputModule::QueuePlatformTouch(TouchId id, Phase phase, glm::vec2 position, double time) {
+    m_platformEvents.push_back({id, phase, position, time});
 }
 
 std::string InputModule::StartSwipe(const nlohmann::json& line) {
@@ -54,6 +61,7 @@ std::string InputModule::StartSwipe(const nlohmann::json& line) {
     } else {
         finger.seconds = 0.15;
     }
+    finger.startTime = LineTime(line);
     finger.id = m_nextScriptId++;
     m_fingers.push_back(finger);
     return {};
@@ -62,24 +70,30 @@ std::string InputModule::StartSwipe(const nlohmann::json& line) {
 std::string InputModule::StartTap(const nlohmann::json& line) {
     ScriptedFinger finger;
     if (auto error = ReadPoint(line, "at", finger.from); !error.empty()) return "tap: " + error;
+    finger.startTime = LineTime(line);
     finger.id = m_nextScriptId++;
     finger.seconds = 0;
     m_fingers.push_back(finger);
     return {};
 }
 
-void InputModule::StepFingers(double now) {
+void InputModule::StepFingers(double stepTime) {
+    const double now = RealTimeOf(stepTime);
     for (auto& finger : m_fingers) {
-        if (finger.startTime < 0) {
-            // Goes down this frame; even a zero-length swipe or a tap lifts only next frame, so
-            // the press is seen for one whole frame.
+        if (stepTime + c_timeSlack < finger.startTime) continue;  // its line's time is still ahead
+        const double elapsed = std::max(0.0, stepTime - finger.startTime);
+        const float k =
+            finger.seconds <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed / finger.seconds));
+        const glm::vec2 position = finger.from + finger.delta * k;
+        if (!finger.down) {
+            // Down where the stroke begins, already as far along it as the step's time says;
+            // even a zero-length swipe or a tap lifts only at the next step, so the press is
+            // seen for a whole step.
             m_touches.BeginTouch(finger.id, finger.from, now);
-            finger.startTime = now;
+            if (position != finger.from) m_touches.MoveTouch(finger.id, position, now);
+            finger.down = true;
             continue;
         }
-        const double elapsed = now - finger.startTime;
-        const float k = finger.seconds <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed / finger.seconds));
-        const glm::vec2 position = finger.from + finger.delta * k;
         if (k >= 1.0f) {
             m_touches.EndTouch(finger.id, position, now);
             finger.seconds = -1;  // done
@@ -90,21 +104,57 @@ void InputModule::StepFingers(double now) {
     std::erase_if(m_fingers, [](const ScriptedFinger& f) { return f.seconds < 0; });
 }
 
-void InputModule::OnFrameBegin() {
-    const double now = Time::realtimeSinceStartup();
+double InputModule::RealTimeOf(double gameTime) const {
+    // Game time runs with real time inside a frame (the frame's cap and scale aside).
+    return Time::realtimeSinceStartup() - (Time::Mutable().time - gameTime);
+}
+
+void InputModule::RunMoment(double now, double stepTime) {
+    const bool atStep = !std::isnan(stepTime);
+    auto due = [&](const PlatformEvent& event) { return !(event.time > now + c_timeSlack); };
+    const bool eventsDue = !m_platformEvents.empty() && due(m_platformEvents.front());
+    const bool platformTouchListed = std::any_of(m_touches.Touches().begin(), m_touches.Touches().end(),
+                                                 [](const Touch& touch) { return !IsScripted(touch.id); });
+    // The script's fingers are read at the steps only, so that a swipe meets the same steps
+    // whatever the frame rate; between steps only the platform's touches are read.
+    const bool scriptedWork = atStep && (!m_fingers.empty() || !m_touches.Touches().empty());
+    if (!eventsDue && !platformTouchListed && !scriptedWork) return;
+
     m_touches.NextFrame(now);
-    for (const auto& event : m_platformEvents) {
+    size_t applied = 0;
+    for (; applied < m_platformEvents.size(); ++applied) {
+        const PlatformEvent& event = m_platformEvents[applied];
+        if (atStep && !due(event)) break;  // in order: what is later waits for a later moment
+        const double time = std::isfinite(event.time) ? std::min(event.time, now) : now;
         switch (event.phase) {
-            case Phase::Down: m_touches.BeginTouch(event.id, event.position, now); break;
-            case Phase::Move: m_touches.MoveTouch(event.id, event.position, now); break;
-            case Phase::Up: m_touches.EndTouch(event.id, event.position, now); break;
-            case Phase::Cancel: m_touches.CancelTouch(event.id); break;
+            case Phase::Down:
+                m_touches.BeginTouch(event.id, event.position, time);
+                break;
+            case Phase::Move:
+                m_touches.MoveTouch(event.id, event.position, time);
+                break;
+            case Phase::Up:
+                m_touches.EndTouch(event.id, event.position, time);
+                break;
+            case Phase::Cancel:
+                m_touches.CancelTouch(event.id);
+                break;
         }
     }
-    m_platformEvents.clear();
-    StepFingers(now);
-    for (auto& claimer : m_claimers) claimer(m_touches);
+    m_platformEvents.erase(m_platformEvents.begin(),
+                           m_platformEvents.begin() + static_cast<std::ptrdiff_t>(applied));
+    if (atStep) StepFingers(stepTime);
+    for (auto& claimer : m_claimers)
+        claimer(m_touches);
     m_gestures.Update(m_touches);
+}
+
+void InputModule::OnStepBegin(double stepTime) {
+    RunMoment(RealTimeOf(stepTime), stepTime);
+}
+
+void InputModule::OnStepsDone() {
+    RunMoment(Time::realtimeSinceStartup(), std::numeric_limits<double>::quiet_NaN());
 }
 
 void InputModule::OnSceneUnloading() {

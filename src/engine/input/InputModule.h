@@ -1,19 +1,24 @@
 #pragma once
 // The touches of a run and the gesture kit that reads them, as one loop module.
 //
-// Each frame, first thing: the touch set starts a new frame at the current real time, the
-// platform's touches of the frame come in (the window's mouse and fingers, or the headless
-// script's fingers), the UI claims the touches that went down on its buttons, and then the
-// gesture recognizers run. The module is the current gesture kit's owner for the run.
+// Touches are read at input moments: at the start of a physics step, for what happened up to
+// that step's time, and once after the frame's steps, for the rest of the frame. In each moment
+// the touch set starts a new round at the moment's real time, the touches due come in (the
+// window's mouse and fingers by their own time stamps, the headless script's fingers at the step
+// times), the UI claims the touches that went down on its buttons, and the gesture recognizers
+// run. A swipe is thereby recognised at the step its stroke reaches, and the push it gives meets
+// the physics at that step whatever the frame rate. A moment with nothing to read is skipped.
+// The module is the current gesture kit's owner for the run.
 //
 // Script lines it carries out (positions in reference pixels, 1080x1920, origin bottom left):
 //   {"do": "swipe", "from": [x, y], "delta": [dx, dy], "seconds": s}
-//       one finger goes down at `from`, moves evenly to `from + delta` over `s` seconds of real
-//       time (one position per frame) and lifts there;
+//       one finger goes down at `from` at the line's time, moves evenly to `from + delta` over
+//       `s` seconds of game time (one position per physics step) and lifts there;
 //   {"do": "tap", "at": [x, y]}
-//       a finger goes down at `at` and lifts there the next frame.
+//       a finger goes down at `at` and lifts there one physics step later.
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,14 +49,18 @@ public:
     void AddClaimer(Claimer claimer) { m_claimers.push_back(std::move(claimer)); }
 
     /// The platform's touches of the coming frame (the window's mouse and fingers) go through
-    /// here between frames; they are applied in order at the start of the next frame.
+    /// here between frames; they are applied in order in the next frame, each at the first input
+    /// moment at or after `time` (real seconds, as `Time::realtimeSinceStartup` counts them; not
+    /// a finite number: at the next frame's first moment).
     enum class Phase { Down, Move, Up, Cancel };
-    void QueuePlatformTouch(TouchId id, Phase phase, glm::vec2 position);
+    void QueuePlatformTouch(TouchId id, Phase phase, glm::vec2 position,
+                            double time = std::numeric_limits<double>::quiet_NaN());
 
     TouchInput& touches() { return m_touches; }
     GestureKit& gestures() { return m_gestures; }
 
-    void OnFrameBegin() override;
+    void OnStepBegin(double stepTime) override;
+    void OnStepsDone() override;
     void OnSceneUnloading() override;
     bool IsBusy() const override { return !m_fingers.empty(); }
 
@@ -64,22 +73,36 @@ private:
         TouchId id = 0;
         glm::vec2 from{0}, delta{0};
         double seconds = 0;
-        double startTime = -1;  // real time at which it went down; < 0: not down yet
+        /// Game time at which it goes down (the line's time).
+        double startTime = 0;
+        bool down = false;
     };
     struct PlatformEvent {
         TouchId id;
         Phase phase;
         glm::vec2 position;
+        double time;
     };
 
-    void StepFingers(double now);
+    /// Real time of game time `gameTime` within the current frame.
+    double RealTimeOf(double gameTime) const;
+    /// One input moment at real time `now`; the script's fingers move only at step moments
+    /// (`stepTime` is the step's game time, or NaN).
+    void RunMoment(double now, double stepTime);
+    void StepFingers(double stepTime);
 
     TouchInput m_touches;
     GestureKit m_gestures;
     std::vector<ScriptedFinger> m_fingers;
     std::vector<PlatformEvent> m_platformEvents;
     std::vector<Claimer> m_claimers;
-    TouchId m_nextScriptId = 1000;
+    /// The script's fingers take ids from here up; the platform's stay below.
+    static constexpr TouchId c_firstScriptId = 1000;
+    static bool IsScripted(TouchId id) { return id >= c_firstScriptId; }
+    /// Times this close count as reached (sums of frame times round).
+    static constexpr double c_timeSlack = 1e-6;
+
+    TouchId m_nextScriptId = c_firstScriptId;
 };
 
 }  // namespace vx

@@ -35,6 +35,7 @@ bool TouchInput::BeginTouch(TouchId id, glm::vec2 position, double time) {
     touch.startTime = time;
     touch.time = time;
     m_touches.push_back(touch);
+    ++m_begun;
     AdvanceClock(time);
     return true;
 }

@@ -56,6 +56,10 @@ public:
     double Time() const { return m_time; }
     /// Counts `NextFrame` calls; lets a reader tell whether it already saw this frame.
     std::uint64_t Frame() const { return m_frame; }
+    /// Counts the touches that ever went down; a reader that looks once a frame tells from it
+    /// whether a finger went down since (touches are read at several moments of a frame, so one
+    /// may have come and gone before the reader looks).
+    std::uint64_t BegunCount() const { return m_begun; }
 
     /// The touch set of the running app (its input module's), or null in a run without one;
     /// for readers that only watch the fingers (UI-claimed touches included).
@@ -70,6 +74,7 @@ private:
     std::vector<Touch> m_touches;
     double m_time = 0.0;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_begun = 0;
     static inline const TouchInput* s_current = nullptr;
 };
 

@@ -69,11 +69,11 @@ TEST(AiControllerTest, PushesOnlyWhenGroundedAndPlayingWithThePlayersJumpFactor)
 TEST(AiControllerTest, ThePushTimerStartsAtPlayAndKeepsRunning) {
     FigureRun run(FigureRunOptions{.rival = true});
     run.Seconds(3);
-    EXPECT_FALSE(run.rival().IsInvoking("PushInvoke")) << "no timer before play";
+    EXPECT_FALSE(run.rival().PushPending()) << "no timer before play";
     run.manager().Play();
-    EXPECT_TRUE(run.rival().IsInvoking("PushInvoke"));
+    EXPECT_TRUE(run.rival().PushPending());
     run.Seconds(5);
-    EXPECT_TRUE(run.rival().IsInvoking("PushInvoke"));
+    EXPECT_TRUE(run.rival().PushPending());
     EXPECT_TRUE(Near(run.rival().normJumpVector, Vec3(0.0f))) << "never in a zone, so never a direction";
 }
 
