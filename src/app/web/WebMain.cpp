@@ -132,6 +132,7 @@ struct WebRun {
     std::map<long, TouchId> fingers;
     TouchId nextFinger = -2;
     double pageStartMs = 0;
+    double frameCpuMs = 0;  // the game's own time in its frames (its CPU on the page's thread)
 };
 
 WebRun* g_run = nullptr;
@@ -266,6 +267,7 @@ void Frame() {
     run.lastFrameMs = now;
     FitDrawingBuffer();
     run.app->Frame(delta);
+    run.frameCpuMs += emscripten_get_now() - now;
     if (run.app->Failed() || run.app->IsQuitting()) {
         End(run);
         return;
@@ -382,6 +384,7 @@ EMSCRIPTEN_KEEPALIVE const char* vx_test_state() {
         state["level"] = vx::SaveData::Level();
         state["coins"] = vx::SaveData::Coins();
         state["screen"] = {vx::Screen::width(), vx::Screen::height()};
+        state["cpuMs"] = run->frameCpuMs;
         if (auto* player = vx::PlayerController::Instance.Get()) {
             const vx::Vec3 p = player->PelvisPosition();
             state["player"] = {p.x, p.y, p.z};
