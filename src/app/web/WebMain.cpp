@@ -8,8 +8,8 @@
 // mouse on the canvas become the engine's touches, in reference pixels fitted into the canvas as
 // the window build fits them (ReferenceScreen.h), so touches and drawing agree. The page keeps
 // the canvas portrait: it fills the screen when the screen is at least as tall as 9:16 and is
-// letterboxed to 9:16 otherwise. The drawing buffer
-// follows the canvas's size on screen times the device pixel ratio, at most 2.
+// letterboxed to 9:16 otherwise. The drawing buffer follows the canvas's size on screen times the
+// device pixel ratio, at most 2.
 //
 // A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background;
 // so does the page itself (window.vxPage.pause(), for a portal's advert break, a phone turned
