@@ -1,0 +1,23 @@
+#include "platform/web/BrowserHaptics.h"
+
+#include <emscripten.h>
+
+namespace vx {
+namespace {
+
+// A browser without vibration, or one that refuses it (no touch yet, a hidden page), does nothing.
+EM_JS(void, vx_vibrate, (int milliseconds), {
+    try {
+        if (typeof navigator != = "undefined" && typeof navigator.vibrate == = "function")
+            navigator.vibrate(milliseconds);
+    } catch (e) {
+    }
+});
+
+}  // namespace
+
+void BrowserHaptics::Pulse(int milliseconds) {
+    if (milliseconds > 0) vx_vibrate(milliseconds);
+}
+
+}  // namespace vx
