@@ -4,11 +4,12 @@
 // waits for its first read without blocking, and then runs the game's frames from the browser's
 // animation callback: no thread and no blocking wait anywhere.
 //
-// Input: fingers (several at once) and the mouse on the canvas become the engine's touches, in
-// reference pixels fitted into the canvas as the window build fits them (ReferenceScreen.h), so
-// touches and drawing agree. The page keeps the canvas portrait: it fills the screen when the
-// screen is at least as tall as 9:16 and is letterboxed to 9:16 otherwise. The drawing buffer
-// follows the canvas's size on screen times the device pixel ratio.
+// Input: fingers (several at once; a swipe is one finger, so a second one cancels it) and the
+// mouse on the canvas become the engine's touches, in reference pixels fitted into the canvas as
+// the window build fits them (ReferenceScreen.h), so touches and drawing agree. The page keeps
+// the canvas portrait: it fills the screen when the screen is at least as tall as 9:16 and is
+// letterboxed to 9:16 otherwise. The drawing buffer follows the canvas's size on screen times the
+// device pixel ratio, at most 2.
 //
 // A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background;
 // so does the page itself (window.vxPage.pause(), for a portal's advert break, a phone turned
