@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Takes the pictures of docs/levels/: each level's recorded solution is played in the game's
 window at each size, and two pictures are written per level and size:
-  levelNN_<shape>_rest.png     just before the second swipe, the figure at rest where the first
-                               jump left it, the course ahead in view,
-  levelNN_<shape>_flight.png   half a second into the second swipe's jump.
+  levelNN_<shape>_rest.png     just before the second swipe (or the one --swipe names), the figure
+                               at rest where the first jump left it, the course ahead in view,
+  levelNN_<shape>_flight.png   half a second into that swipe's jump.
 
     tools/level_pictures.py                            # levels 1 4 8 13 19 26 at 540x960 and 540x1170
     tools/level_pictures.py --levels 4 --sizes 720x960 --out /tmp/pictures
@@ -11,7 +11,8 @@ window at each size, and two pictures are written per level and size:
 Needs a display (DISPLAY, e.g. a virtual one: Xvfb :5 -screen 0 1200x1400x24) and a built game
 (build/release/vostrelanix by default). The window runs in real time, so a jump can land a little
 differently from the headless run; a run whose level does not reach the second swipe's moment
-still writes what it could.
+still writes what it could. A run whose second swipe finds the figure in the air (the real-time
+window landed the first jump differently) is played again, up to --tries times.
 """
 
 import argparse
@@ -41,27 +42,39 @@ def main():
     parser.add_argument("--levels", type=int, nargs="*", default=[1, 4, 8, 13, 19, 26])
     parser.add_argument("--sizes", nargs="*", default=["540x960", "540x1170"])
     parser.add_argument("--out", default=str(ROOT / "docs" / "levels"))
+    parser.add_argument("--tries", type=int, default=4)
+    parser.add_argument("--swipe", type=int, default=2, help="the swipe to picture around (default the second)")
     args = parser.parse_args()
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     for level in args.levels:
         solution = ROOT / "content" / "solutions" / f"level{level}.jsonl"
         swipes = [json.loads(t)["t"] for t in solution.read_text().splitlines() if '"swipe"' in t]
-        if len(swipes) < 2:
-            print(f"level {level}: fewer than two swipes in its solution", file=sys.stderr)
+        if len(swipes) < args.swipe:
+            print(f"level {level}: fewer than {args.swipe} swipes in its solution", file=sys.stderr)
             continue
+        at = swipes[args.swipe - 1]
         for size in args.sizes:
             shape = SHAPES.get(size, size)
             rest = out / f"level{level:02d}_{shape}_rest.png"
             flight = out / f"level{level:02d}_{shape}_flight.png"
-            with tempfile.TemporaryDirectory(prefix="vx-pictures-") as scratch:
-                script = pathlib.Path(scratch) / "script.jsonl"
-                script.write_text(script_for(solution, (swipes[1] - 0.05, rest), (swipes[1] + 0.5, flight),
-                                             swipes[1] + 0.6))
-                done = subprocess.run([args.binary, "--level", str(level), "--quiet", "--screen", size,
-                                       "--data-dir", str(pathlib.Path(scratch) / "data"), "--script", str(script)],
-                                      capture_output=True, text=True, timeout=120)
-            print(f"level {level} at {size}: exit {done.returncode}; {rest.name}, {flight.name}")
+            for attempt in range(1, args.tries + 1):
+                with tempfile.TemporaryDirectory(prefix="vx-pictures-") as scratch:
+                    script = pathlib.Path(scratch) / "script.jsonl"
+                    trace = pathlib.Path(scratch) / "trace.jsonl"
+                    script.write_text(script_for(solution, (at - 0.05, rest), (at + 0.5, flight), at + 0.6))
+                    done = subprocess.run([args.binary, "--level", str(level), "--quiet", "--screen", size,
+                                           "--data-dir", str(pathlib.Path(scratch) / "data"),
+                                           "--script", str(script), "--trace", str(trace)],
+                                          capture_output=True, text=True, timeout=120)
+                    jumps = [json.loads(t) for t in trace.read_text().splitlines()
+                             if '"kind":"sound"' in t and '"name":"Jump"' in t]
+                launched = any(line["t"] >= at - 0.01 for line in jumps)
+                if launched or done.returncode != 0:
+                    break
+            print(f"level {level} at {size}: exit {done.returncode}, attempt {attempt}, "
+                  f"{'launched' if launched else 'the second swipe found the figure in the air'}; "
+                  f"{rest.name}, {flight.name}")
             if done.returncode != 0:
                 print(done.stderr, file=sys.stderr)
     return 0

@@ -34,6 +34,7 @@ LIMIT = 90.0      # seconds a run is played at most
 
 
 def rival_levels():
+    """Levels whose scene has a rival."""
     with open(os.path.join(CONTENT, "scenes", "index.json")) as f:
         scenes = json.load(f)["scenes"]
     out = []
@@ -52,7 +53,7 @@ def run(game, level, seed, script_lines):
         with open(script, "w") as f:
             f.write("\n".join(script_lines) + "\n")
         trace = os.path.join(work, "trace.jsonl")
-        subprocess.run([game, "--headless", "--quiet", "--level", str(level), "--seed", str(seed),
+        subprocess.run([game, "--headless", "--quiet", "--content", CONTENT, "--level", str(level), "--seed", str(seed),
                         "--data-dir", os.path.join(work, "data"), "--script", script, "--trace", trace],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         lines = [json.loads(l) for l in open(trace) if l.strip()]
@@ -81,13 +82,16 @@ def solution_time(game, level):
 
 
 def main():
+    global CONTENT
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("levels", nargs="*", type=int, help="levels to measure (default: every level with a rival)")
     ap.add_argument("--seeds", type=int, default=8, help="runs per level, seeds 1..N (default 8)")
     ap.add_argument("--jobs", type=int, default=int(os.environ.get("VX_JOBS", "4")),
                     help="games at a time (default: VX_JOBS, else 4)")
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
+    ap.add_argument("--content", default=CONTENT, help="the content folder (default: the game's own)")
     args = ap.parse_args()
+    CONTENT = os.path.abspath(args.content)
     if not os.path.exists(args.game):
         raise SystemExit(f"no game binary at {args.game} (cmake --preset release && cmake --build --preset release)")
     levels = args.levels or rival_levels()
