@@ -60,8 +60,10 @@ constexpr double c_maxPixelRatio = 2.0;
 // Tells the page what to show instead of the game (WebGL 2 missing, a failed start, the end).
 EM_JS(void, vx_page_message, (const char* text), {
     var message = UTF8ToString(text);
-    if (Module.vxShowMessage) Module.vxShowMessage(message);
-    else console.error(message);
+    if (Module.vxShowMessage)
+        Module.vxShowMessage(message);
+    else
+        console.error(message);
 });
 
 EM_JS(void, vx_page_first_frame, (), {
@@ -73,13 +75,15 @@ EM_JS(void, vx_mount_data, (), {
     FS.mkdir("/data");
     try {
         FS.mount(IDBFS, {}, "/data");
-        FS.syncfs(true, function(error) {
-            if (error) {
-                Module.vxNoFiles = true;
-                console.warn("The saved files could not be read (they are kept in memory this visit): " + error);
-            }
-            _vx_web_start();
-        });
+        FS.syncfs(
+            true, function(error) {
+                if (error) {
+                    Module.vxNoFiles = true;
+                    console.warn("The saved files could not be read (they are kept in memory this visit): " +
+                                 error);
+                }
+                _vx_web_start();
+            });
     } catch (e) {
         // A page without storage of its own (a sandboxed frame): the files live in memory.
         Module.vxNoFiles = true;
@@ -97,14 +101,15 @@ EM_JS(void, vx_save_data, (), {
         return;
     }
     Module.vxSyncing = true;
-    FS.syncfs(false, function(error) {
-        Module.vxSyncing = false;
-        if (error) console.warn("The saved files could not be written: " + error);
-        if (Module.vxSyncAgain) {
-            Module.vxSyncAgain = false;
-            _vx_save_data_again();
-        }
-    });
+    FS.syncfs(
+        false, function(error) {
+            Module.vxSyncing = false;
+            if (error) console.warn("The saved files could not be written: " + error);
+            if (Module.vxSyncAgain) {
+                Module.vxSyncAgain = false;
+                _vx_save_data_again();
+            }
+        });
 });
 
 // The canvas's box on the page, CSS pixels: [left, top, width, height].
@@ -143,8 +148,10 @@ glm::vec2 PageToReference(double x, double y) {
     double box[4] = {0, 0, 1, 1};
     vx_canvas_box(box);
     const double w = std::max(1.0, box[2]), h = std::max(1.0, box[3]);
-    const Vec2 screen(static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height())));
-    const Vec2 pixel(static_cast<float>((x - box[0]) / w) * screen.x, static_cast<float>(1.0 - (y - box[1]) / h) * screen.y);
+    const Vec2 screen(static_cast<float>(std::max(1, Screen::width())),
+                      static_cast<float>(std::max(1, Screen::height())));
+    const Vec2 pixel(static_cast<float>((x - box[0]) / w) * screen.x,
+                     static_cast<float>(1.0 - (y - box[1]) / h) * screen.y);
     return ScreenToReference(pixel, screen);
 }
 
@@ -176,7 +183,8 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             run->input->QueuePlatformTouch(it->second, InputModule::Phase::Move, at);
         } else {
             run->input->QueuePlatformTouch(
-                it->second, type == EMSCRIPTEN_EVENT_TOUCHEND ? InputModule::Phase::Up : InputModule::Phase::Cancel, at);
+                it->second,
+                type == EMSCRIPTEN_EVENT_TOUCHEND ? InputModule::Phase::Up : InputModule::Phase::Cancel, at);
             run->fingers.erase(it);
         }
     }
@@ -240,7 +248,8 @@ void FitDrawingBuffer() {
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     int current[2] = {0, 0};
     emscripten_get_canvas_element_size(c_canvas, &current[0], &current[1]);
-    if (current[0] != width || current[1] != height) emscripten_set_canvas_element_size(c_canvas, width, height);
+    if (current[0] != width || current[1] != height)
+        emscripten_set_canvas_element_size(c_canvas, width, height);
     Screen::SetSize(width, height);
 }
 
@@ -364,7 +373,9 @@ EMSCRIPTEN_KEEPALIVE void vx_web_start() {
     if (!vx::Start(*vx::g_run)) vx::g_run->ended = true;
 }
 
-EMSCRIPTEN_KEEPALIVE void vx_save_data_again() { vx::vx_save_data(); }
+EMSCRIPTEN_KEEPALIVE void vx_save_data_again() {
+    vx::vx_save_data();
+}
 
 // The page's pause (window.vxPage.pause()/resume()): game time, sound and touches stop until it
 // is lifted; the tab's visibility pauses on its own account.
