@@ -28,10 +28,10 @@
 #include <string>
 #include <system_error>
 
+#include <spdlog/spdlog.h>
 #include "app/GameWiring.h"
 #include "app/LaunchOptions.h"
 #include "engine/App.h"
-#include <spdlog/spdlog.h>
 
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -68,7 +68,8 @@ int BenchLevel() {
     const long level = std::strtol(text, &end, 10);
     const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
     if (*end != '\0' || level < 1 || !std::filesystem::exists(solution)) {
-        std::fprintf(stderr, "VX_BENCH_LEVEL=%s: expected the number of a level with a recorded solution\n", text);
+        std::fprintf(stderr, "VX_BENCH_LEVEL=%s: expected the number of a level with a recorded solution\n",
+                     text);
         std::exit(2);
     }
     return static_cast<int>(level);
@@ -123,7 +124,8 @@ void BM_HeadlessLevel(benchmark::State& state) {
     LogCapture::Install();
     LogCapture::SetConsoleLevel(spdlog::level::warn);
     std::random_device random;
-    const auto dataDir = std::filesystem::temp_directory_path() / ("vx-bench-level-" + std::to_string(random()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("vx-bench-level-" + std::to_string(random()));
     const int level = BenchLevel();
     state.SetLabel("Level" + std::to_string(level));
     Played total;

@@ -22,8 +22,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "engine/render/RenderModule.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderModule.h"
 
 namespace {
 
@@ -63,21 +63,25 @@ public:
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) m_app->Frame(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            m_app->Frame(1.0 / 60.0);
     }
     /// Requests the scene and runs frames until its first one has been drawn.
     void Load(int index) {
         m_app->LoadScene(index);
-        while (m_app->activeSceneIndex() != index) Frames(1);
+        while (m_app->activeSceneIndex() != index)
+            Frames(1);
         Frames(1);
     }
     size_t Objects() const {
         size_t count = 0;
         std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
             ++count;
-            for (const auto& child : o.children()) walk(*child);
+            for (const auto& child : o.children())
+                walk(*child);
         };
-        for (const auto& root : m_app->world().roots()) walk(*root);
+        for (const auto& root : m_app->world().roots())
+            walk(*root);
         return count;
     }
     int Levels() const {

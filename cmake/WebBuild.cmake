@@ -77,6 +77,11 @@ set(VX_WEB_PACK
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/web-config/app.json@/content/config/app.json"
   "SHELL:--preload-file ${VX_WEB_FONT_DIR}/DejaVuSans.ttf@/content/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${VX_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@/content/fonts/DejaVuSans-Bold.ttf")
+# A build for a browser's profiler: the wasm keeps its functions' names.
+option(VX_WEB_PROFILING "Keep function names in the wasm (--profiling-funcs)" OFF)
+if(VX_WEB_PROFILING)
+  target_link_options(vostrelanix PRIVATE --profiling-funcs)
+endif()
 target_link_options(vostrelanix PRIVATE ${VX_WEB_FLAGS}
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0

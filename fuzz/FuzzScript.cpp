@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         script.RegisterCommand(name, [](const nlohmann::json&) { return std::string(); });
     std::string error;
     if (!script.Load(file, &error) || !script.Validate(&error)) return 0;
-    for (double now : {0.0, 1.0, 1e9}) (void)script.RunDue(now);
+    for (double now : {0.0, 1.0, 1e9})
+        (void)script.RunDue(now);
     return 0;
 }

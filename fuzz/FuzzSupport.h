@@ -22,9 +22,10 @@ inline const std::filesystem::path& Scratch() {
     static const std::filesystem::path folder = [] {
         const char* base = std::getenv("VX_FUZZ_SCRATCH");
         std::error_code ec;
-        std::filesystem::path path = base && *base                               ? std::filesystem::path(base)
-                                     : std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                                 : std::filesystem::temp_directory_path();
+        std::filesystem::path path = base && *base ? std::filesystem::path(base)
+                                     : std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         path /= "vx-fuzz-" + std::to_string(::getpid());
         std::filesystem::create_directories(path);
         spdlog::set_level(spdlog::level::off);

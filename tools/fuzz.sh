@@ -24,9 +24,9 @@ done
 [[ -n "$mode" && "$amount" =~ ^[0-9]+$ ]] || { echo "usage: tools/fuzz.sh --seconds N | --runs N [TARGET...]" >&2; exit 2; }
 ((${#targets[@]})) || targets=($(ls fuzz/corpus))
 
-jobs=$(scripts/jobs.sh)
+njobs=$(scripts/jobs.sh)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --parallel "$jobs" --target "${targets[@]}"
+cmake --build --preset fuzz --parallel "$njobs" --target "${targets[@]}"
 
 build=build/fuzz
 mkdir -p "$build/logs"
@@ -49,10 +49,10 @@ run_target() {
   echo "$status" >"$build/logs/$t.status"
 }
 
-# At most $jobs targets at a time; the next starts as one ends.
+# At most $njobs targets at a time; the next starts as one ends.
 for t in "${targets[@]}"; do
   rm -f "$build/logs/$t.status"
-  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  while (($(jobs -rp | wc -l) >= njobs)); do wait -n || true; done
   run_target "$t" &
 done
 wait

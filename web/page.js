@@ -238,7 +238,7 @@
     };
   }
   function claimGame() {
-    var locks = navigator.locks;
+    var locks = webLocks();
     if (!locks || !locks.request) {
       if (channel) channel.postMessage("vx-step-aside");
       return Promise.resolve();
@@ -273,8 +273,16 @@
   // The service worker keeps this build for a reload without a network. A newer build's worker
   // that waits is asked to take over before anything of the game is loaded, and the page then
   // loads again, from that build only.
+  // A sandboxed frame without its own origin throws on merely reading these: no offline play or
+  // locks there, and the game still plays.
+  function serviceWorkers() {
+    try { return navigator.serviceWorker || null; } catch (e) { return null; }
+  }
+  function webLocks() {
+    try { return navigator.locks || null; } catch (e) { return null; }
+  }
   function updateWorker() {
-    var workers = navigator.serviceWorker;
+    var workers = serviceWorkers();
     if (!workers || !window.isSecureContext) return Promise.resolve();
     return workers.getRegistration().then(function (registration) {
       if (!registration || !registration.waiting || !workers.controller) return;
@@ -286,7 +294,7 @@
     }).catch(function () {});
   }
   function registerWorker() {
-    var workers = navigator.serviceWorker;
+    var workers = serviceWorkers();
     if (!workers || !window.isSecureContext) return;
     workers.register("sw.js").then(function () {
       return workers.ready;

@@ -4,10 +4,13 @@
 # configuration: the source list and apt's state live in that folder too).
 #   scripts/web/build-bullet.sh BUILD_DIR
 # Leaves BUILD_DIR/bullet/install/{include,lib}; quick when they are already there.
+# VX_WEB_BULLET_FLAGS adds compiler flags (-msimd128, say); the libraries are rebuilt when they change.
 set -euo pipefail
 out="$(realpath -m "${1:?usage: build-bullet.sh BUILD_DIR}")/bullet"
 install="$out/install"
-if [[ -f "$install/lib/libBulletDynamics.a" && -f "$install/lib/libLinearMath.a" ]]; then
+flags="-ffp-contract=off ${VX_WEB_BULLET_FLAGS:-}"
+if [[ -f "$install/lib/libBulletDynamics.a" && -f "$install/lib/libLinearMath.a" &&
+      "$(cat "$install/flags" 2>/dev/null || echo "-ffp-contract=off ")" == "$flags" ]]; then
   exit 0
 fi
 mkdir -p "$out/apt/lists/partial" "$out/src"
@@ -39,10 +42,11 @@ emcmake cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON \
   -DUSE_DOUBLE_PRECISION=OFF -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-  -DCMAKE_CXX_FLAGS="-ffp-contract=off" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$out/build" --target BulletDynamics BulletCollision LinearMath --parallel "${VX_JOBS:-$(nproc)}" >/dev/null
 mkdir -p "$install/lib" "$install/include/bullet"
 cp "$out"/build/src/BulletDynamics/libBulletDynamics.a "$out"/build/src/BulletCollision/libBulletCollision.a \
    "$out"/build/src/LinearMath/libLinearMath.a "$install/lib/"
 (cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$install/include/bullet/" \;)
+echo "$flags" >"$install/flags"
 echo "Bullet for the browser is in $install"

@@ -29,8 +29,9 @@
 
 // The browser build keeps the saved data in the page's storage, talks HTTP through fetch(),
 // plays videos in the page's <video> element and opens links in a new tab; the desktop's SQLite
-// file, libcurl, FFmpeg, yt-dlp and xdg-open are not there.
+// file, libcurl, FFmpeg, yt-dlp and xdg-open are not there; a phone's browser also vibrates.
 #if defined(__EMSCRIPTEN__)
+#include "platform/web/BrowserHaptics.h"
 #include "platform/web/BrowserKeyValueStore.h"
 #include "platform/web/BrowserLinkOpener.h"
 #include "platform/web/BrowserVideoPlayer.h"
@@ -233,6 +234,7 @@ void GameWiring::WireVideo() {
     Services::Set<VideoPlayerService>(std::make_unique<BrowserVideoPlayer>());
     Debug::Log("Cross promotion: the browser has no video-site resolver; video-site promotions are skipped");
     Services::Set<LinkOpener>(std::make_unique<BrowserLinkOpener>());
+    Services::Set<Haptics>(std::make_unique<BrowserHaptics>());
 #else
     auto* settings = Services::Get<AppSettings>();
     // Headless runs decode promotion videos too (their size and frames are real); only a window

@@ -36,7 +36,8 @@ public:
 
     /// The run's real time is now `seconds` since its start (a self-running clock follows it).
     void FollowRealTime(double seconds) {
-        if (!m_base) m_elapsedMs = std::max(m_elapsedMs, static_cast<int64_t>(std::llround(seconds * 1000.0)));
+        if (!m_base)
+            m_elapsedMs = std::max(m_elapsedMs, static_cast<int64_t>(std::llround(seconds * 1000.0)));
     }
     /// Moves the wall clock by `ms`, forward or back.
     void Shift(int64_t ms) { m_wallShiftMs += ms; }

@@ -1,3 +1,5 @@
 #include "app/GameMain.h"
 
-int main(int argc, char** argv) { return vx::GameMain(argc, argv); }
+int main(int argc, char** argv) {
+    return vx::GameMain(argc, argv);
+}

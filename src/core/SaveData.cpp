@@ -37,29 +37,57 @@ ProcessStatic<std::optional<int>> s_levelOverride;
 
 }  // namespace
 
-int SaveData::Level() { return s_levelOverride->value_or(GetParamInt("Level", 1)); }
+int SaveData::Level() {
+    return s_levelOverride->value_or(GetParamInt("Level", 1));
+}
 void SaveData::SetLevel(int value) {
     s_levelOverride->reset();
     SetParam("Level", value);
 }
-void SaveData::OverrideLevelForThisRun(int level) { *s_levelOverride = level; }
-int SaveData::Skin() { return GetParamInt("Skin", 0); }
-void SaveData::SetSkin(int value) { SetParam("Skin", value); }
-int SaveData::Coins() { return GetParamInt("coins", 0); }
-void SaveData::SetCoins(int value) { SetParam("coins", value); }
+void SaveData::OverrideLevelForThisRun(int level) {
+    *s_levelOverride = level;
+}
+int SaveData::Skin() {
+    return GetParamInt("Skin", 0);
+}
+void SaveData::SetSkin(int value) {
+    SetParam("Skin", value);
+}
+int SaveData::Coins() {
+    return GetParamInt("coins", 0);
+}
+void SaveData::SetCoins(int value) {
+    SetParam("coins", value);
+}
 void SaveData::AddCoins(int amount) {
     const long long sum = static_cast<long long>(Coins()) + amount;
-    SetCoins(static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max())));
+    SetCoins(static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
 }
-std::string SaveData::ShopMask() { return GetParamStr("ShopMask", "1"); }
-void SaveData::SetShopMask(std::string_view value) { SetParam("ShopMask", value); }
-float SaveData::JumpPower() { return GetParamFloat("jump_power", 1.0f); }
-void SaveData::SetJumpPower(float value) { SetParam("jump_power", value); }
-int SaveData::CamPos() { return GetParamInt("cam_pos", 2); }
-void SaveData::SetCamPos(int value) { SetParam("cam_pos", value); }
-int SaveData::EnvType() { return GetParamInt("env_type", 0); }
-void SaveData::SetEnvType(int value) { SetParam("env_type", value); }
+std::string SaveData::ShopMask() {
+    return GetParamStr("ShopMask", "1");
+}
+void SaveData::SetShopMask(std::string_view value) {
+    SetParam("ShopMask", value);
+}
+float SaveData::JumpPower() {
+    return GetParamFloat("jump_power", 1.0f);
+}
+void SaveData::SetJumpPower(float value) {
+    SetParam("jump_power", value);
+}
+int SaveData::CamPos() {
+    return GetParamInt("cam_pos", 2);
+}
+void SaveData::SetCamPos(int value) {
+    SetParam("cam_pos", value);
+}
+int SaveData::EnvType() {
+    return GetParamInt("env_type", 0);
+}
+void SaveData::SetEnvType(int value) {
+    SetParam("env_type", value);
+}
 
 bool SaveData::HasParam(std::string_view name) {
     const KeyValueStore* store = Services::Get<KeyValueStore>();
@@ -98,7 +126,8 @@ std::string SaveData::GetParamStr(std::string_view name, std::string_view defVal
 
 int SaveData::ParamIncInt(std::string_view name, int addValue) {
     // Two's-complement wrap on overflow rather than undefined behaviour.
-    const int sum = static_cast<int>(static_cast<uint32_t>(GetParamInt(name, 0)) + static_cast<uint32_t>(addValue));
+    const int sum =
+        static_cast<int>(static_cast<uint32_t>(GetParamInt(name, 0)) + static_cast<uint32_t>(addValue));
     SetParam(name, sum);
     return sum;
 }

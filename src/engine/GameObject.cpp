@@ -18,7 +18,8 @@ uint64_t GameObject::reparentCount() {
 }
 
 GameObject::GameObject(World& world, std::string name)
-    : m_world(&world), m_name(std::move(name)), m_transform(*this) {}
+    : m_world(&world), m_name(std::move(name)), m_transform(*this) {
+}
 
 GameObject::~GameObject() {
     // Children first, then components, so no component outlives its object's subtree.
@@ -53,7 +54,8 @@ void GameObject::SetActive(bool active) {
 
 std::string GameObject::Path() const {
     std::string path = m_name;
-    for (const GameObject* p = m_parent; p; p = p->m_parent) path = p->m_name + "/" + path;
+    for (const GameObject* p = m_parent; p; p = p->m_parent)
+        path = p->m_name + "/" + path;
     return path;
 }
 
@@ -62,7 +64,9 @@ void GameObject::DontDestroyOnLoad() {
     m_persistent = true;
 }
 
-bool GameObject::ComponentDestroyed(const Component& c) { return c.m_destroyed; }
+bool GameObject::ComponentDestroyed(const Component& c) {
+    return c.m_destroyed;
+}
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();

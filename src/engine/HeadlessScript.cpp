@@ -70,7 +70,8 @@ std::string HeadlessScript::RunDue(double now) {
         m_lastAction = now;
         std::string cmd = l.json["do"].get<std::string>();
         auto it = m_commands.find(cmd);
-        std::string where = (m_file.empty() ? std::string("script") : m_file) + ":" + std::to_string(l.number);
+        std::string where =
+            (m_file.empty() ? std::string("script") : m_file) + ":" + std::to_string(l.number);
         if (it == m_commands.end()) return where + ": unknown command '" + cmd + "'";
         std::string failure = it->second(l.json);
         if (!failure.empty()) return where + ": " + cmd + ": " + failure;

@@ -75,7 +75,8 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* erro
     return Parse<nlohmann::json>(text, error, maxDepth);
 }
 
-std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, std::string* error, int maxDepth) {
+std::optional<nlohmann::ordered_json> ParseOrderedJson(std::string_view text, std::string* error,
+                                                       int maxDepth) {
     return Parse<nlohmann::ordered_json>(text, error, maxDepth);
 }
 

@@ -27,9 +27,11 @@ protected:
         {
             std::lock_guard lock(s_mutex);
             if (s_recording) s_recorded.push_back(text);
-            for (auto& [id, l] : s_listeners) listeners.push_back(l);
+            for (auto& [id, l] : s_listeners)
+                listeners.push_back(l);
         }
-        for (auto& l : listeners) l(text, static_cast<int>(msg.level));
+        for (auto& l : listeners)
+            l(text, static_cast<int>(msg.level));
     }
     void flush_() override {}
 };
@@ -101,7 +103,11 @@ void Debug::LogError(std::string_view text) {
     spdlog::error("{}", text);
 }
 
-bool Debug::isDebugBuild() { return s_debugBuild; }
-void Debug::SetDebugBuild(bool value) { s_debugBuild = value; }
+bool Debug::isDebugBuild() {
+    return s_debugBuild;
+}
+void Debug::SetDebugBuild(bool value) {
+    s_debugBuild = value;
+}
 
 }  // namespace vx

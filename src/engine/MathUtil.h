@@ -32,7 +32,9 @@ Vec3 ToEuler(const Quat& rotation);
 /// Wraps an angle in degrees into [0, 360).
 float WrapDegrees(float degrees);
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 inline Quat AngleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * c_deg2Rad, glm::normalize(axis));
 }
@@ -45,7 +47,9 @@ inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     t = glm::clamp(t, 0.0f, 1.0f);
     return a + (b - a) * t;
 }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * glm::clamp(t, 0.0f, 1.0f);
+}
 inline Color Lerp(const Color& a, const Color& b, float t) {
     t = glm::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

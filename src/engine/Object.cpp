@@ -12,6 +12,8 @@ Object::Object() : m_token(std::make_shared<ObjectToken>()), m_instanceId(s_next
     m_token->target = this;
 }
 
-Object::~Object() { m_token->target = nullptr; }
+Object::~Object() {
+    m_token->target = nullptr;
+}
 
 }  // namespace vx

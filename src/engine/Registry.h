@@ -111,7 +111,8 @@ private:
 /// Reads a JSON object into a record's fields; unknown keys are errors.
 void ReadRecord(void* record, const std::vector<FieldInfo>& fields, const Json& value, LoadContext& ctx);
 /// Resolves a reference path later, when every object of the file exists.
-void DeferReference(LoadContext& ctx, std::string path, std::function<void(GameObject*, const std::string& typeName)> set);
+void DeferReference(LoadContext& ctx, std::string path,
+                    std::function<void(GameObject*, const std::string& typeName)> set);
 /// Loads an asset by content path; throws FieldError on failure.
 std::string ContentPath(LoadContext& ctx, const std::string& relative);
 
@@ -159,9 +160,11 @@ float ReadNumber(const Json& v, const char* what);
 
 template <int N>
 glm::vec<N, float> ReadVector(const Json& v) {
-    if (!v.is_array() || v.size() != N) throw FieldError("expected an array of " + std::to_string(N) + " numbers");
+    if (!v.is_array() || v.size() != N)
+        throw FieldError("expected an array of " + std::to_string(N) + " numbers");
     glm::vec<N, float> out;
-    for (int i = 0; i < N; ++i) out[i] = ReadNumber(v[static_cast<size_t>(i)], "a number");
+    for (int i = 0; i < N; ++i)
+        out[i] = ReadNumber(v[static_cast<size_t>(i)], "a number");
     return out;
 }
 
@@ -223,7 +226,8 @@ struct FieldCodec<Ref<Transform>> {
         out.Reset();
         if (v.is_null()) return;
         if (!v.is_string()) throw FieldError("expected an object path or null");
-        DeferReference(ctx, v.get<std::string>(), [&out](GameObject* go, const std::string&) { out = &go->transform(); });
+        DeferReference(ctx, v.get<std::string>(),
+                       [&out](GameObject* go, const std::string&) { out = &go->transform(); });
     }
 };
 
@@ -247,7 +251,9 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
 };
 
 template <class R>
-concept Reflectable = requires(RecordBuilder<R>& b) { R::Reflect(b); };
+concept Reflectable = requires(RecordBuilder<R>& b) {
+    R::Reflect(b);
+};
 
 template <Reflectable R>
 struct FieldCodec<R> {
@@ -288,14 +294,15 @@ public:
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
         m_info->fields.push_back({std::move(name), [member](void* owner, const Json& v, LoadContext& ctx) {
-                                      FieldCodec<F>::Read(static_cast<T*>(static_cast<Component*>(owner))->*member,
-                                                          v, ctx);
+                                      FieldCodec<F>::Read(
+                                          static_cast<T*>(static_cast<Component*>(owner))->*member, v, ctx);
                                   }});
         return *this;
     }
 
     TypeBuilder& Handler(std::string name, void (T::*fn)()) {
-        m_info->handlers.push_back({std::move(name), [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); }});
+        m_info->handlers.push_back(
+            {std::move(name), [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
 

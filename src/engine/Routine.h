@@ -27,12 +27,14 @@ public:
 
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
-        double waitUntil = 0;   // seconds of game or real time
+        double waitUntil = 0;     // seconds of game or real time
         long long waitFrame = 0;  // the frame that the wait began in
         std::function<bool()> condition;
         std::coroutine_handle<promise_type> child;  // a routine awaited by this one, owned here
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

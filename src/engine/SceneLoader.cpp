@@ -25,9 +25,9 @@ std::filesystem::path& Root() {
     return root;
 }
 
-const std::set<std::string> c_objectKeys = {"name",  "tag",      "layer",      "active",   "persistent",
-                                            "position", "rotation", "scale", "template", "set",
-                                            "components", "children"};
+const std::set<std::string> c_objectKeys = {"name",       "tag",      "layer",      "active",
+                                            "persistent", "position", "rotation",   "scale",
+                                            "template",   "set",      "components", "children"};
 
 Json ReadSceneJson(const std::filesystem::path& file, const std::string& shownName) {
     std::string error;
@@ -123,7 +123,8 @@ void ApplyOverrides(GameObject& go, const Json& obj, LoadContext& ctx) {
     for (auto& [key, fields] : set.items()) {
         ctx.field = "set." + key;
         size_t hash = key.find('#');
-        if (hash == std::string::npos) ctx.Fail("name the component as \"Path#Type\" (\"#Type\" on the instance)");
+        if (hash == std::string::npos)
+            ctx.Fail("name the component as \"Path#Type\" (\"#Type\" on the instance)");
         std::string path = key.substr(0, hash), typeName = key.substr(hash + 1);
         if (path.rfind("./", 0) == 0) path = path.substr(2);
         GameObject* target = &go;
@@ -295,8 +296,12 @@ void SceneLoader::RegisterExtension(std::string key, Extension extension) {
     Extensions()[std::move(key)] = std::move(extension);
 }
 
-const std::filesystem::path& SceneLoader::ContentRoot() { return Root(); }
-void SceneLoader::SetContentRoot(std::filesystem::path root) { Root() = std::move(root); }
+const std::filesystem::path& SceneLoader::ContentRoot() {
+    return Root();
+}
+void SceneLoader::SetContentRoot(std::filesystem::path root) {
+    Root() = std::move(root);
+}
 
 std::string SceneLoader::ShownName(const std::string& file) {
     std::error_code ec;
@@ -328,12 +333,15 @@ std::vector<GameObject*> SceneLoader::LoadScene(World& world, const std::filesys
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw SceneError(relativeFile + ": a scene file is {\"objects\": [...]}");
     for (auto& [key, v] : doc.items())
-        if (key != "objects" && key != "comment") throw SceneError(relativeFile + ": unknown key '" + key + "'");
+        if (key != "objects" && key != "comment")
+            throw SceneError(relativeFile + ": unknown key '" + key + "'");
     try {
-        for (const Json& obj : doc["objects"]) BuildObject(world, obj, nullptr, ctx);
+        for (const Json& obj : doc["objects"])
+            BuildObject(world, obj, nullptr, ctx);
         ResolveDeferred(ctx);
     } catch (...) {
-        for (GameObject* r : ctx.roots) world.DestroyImmediate(r);
+        for (GameObject* r : ctx.roots)
+            world.DestroyImmediate(r);
         throw;
     }
     return ctx.roots;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio_fx/HapticCues.h"
 #include "audio_fx/SoundsMan.h"
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
@@ -49,6 +50,7 @@ void Coin::OnTriggerEnter(Collider& other) {
     if (m_coinFx) m_coinFx->SetActive(false);
     if (GameManager* manager = GameManager::Instance.Get()) manager->AddCoin();
     SoundsMan::Play("coin", 0.0f);
+    Buzz(HapticCue::Coin);
     if (*s_onTaken) (*s_onTaken)(transform().position());
 }
 

@@ -1,5 +1,6 @@
 #include "game/FinishController.h"
 
+#include "audio_fx/HapticCues.h"
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/AssetContainer.h"
@@ -28,6 +29,7 @@ void FinishController::OnTriggerEnter(Collider& other) {
     }
     if (!other.gameObject().CompareTag("Player") || m_isWorked) return;
     m_isWorked = true;
+    Buzz(HapticCue::Finish);
     SetLevelCompleted();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio_fx/HapticCues.h"
 #include "audio_fx/SoundController.h"
 #include "audio_fx/SoundsMan.h"
 #include "core/SaveData.h"
@@ -110,6 +111,7 @@ void PlayerController::Push(const Vec3& vector) {
     ragdoll::Launch(m_ragdollRigidbody, m_pelvisRigidbody.Get(), v);
     manager->Jump(vector.x > 0 ? 1 : -1);
     if (SoundController* sounds = SoundController::Instance.Get()) sounds->PlayJump();
+    Buzz(HapticCue::Launch);
 }
 
 void PlayerController::GetCollide(GameObject* Touched, bool isEnter, GameObject* Main,

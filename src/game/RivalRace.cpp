@@ -24,8 +24,13 @@ void RivalRace::Update() {
 
 void RivalRace::OnRivalAtFinish() {
     const GameManager* manager = GameManager::Instance.Get();
-    // Before play the rival stands frozen where the scene put it; after the finish the race is over.
-    if (m_outcome != Outcome::Open || !manager || manager->IsWaiting()) return;
+    // Before play the rival stands frozen where the scene put it: nothing to race yet.
+    if (m_rivalArrived || !manager || (manager->IsWaiting() && !manager->IsLevelCompleted())) return;
+    m_rivalArrived = true;
+    if (Settle() != Outcome::Open) {
+        Debug::Log("Rival race: the rival reached the finish");
+        return;
+    }
     m_outcome = Outcome::RivalFirst;
     Debug::Log("Rival race: the rival reached the finish first");
 }

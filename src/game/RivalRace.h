@@ -44,6 +44,8 @@ public:
 
 private:
     Outcome m_outcome = Outcome::Open;
+    /// The rival has been at the finish (said once).
+    bool m_rivalArrived = false;
 };
 
 }  // namespace vx

@@ -39,7 +39,9 @@ const nlohmann::json* AppSettings::Find(std::string_view pointer) const {
     }
 }
 
-bool AppSettings::Has(std::string_view pointer) const { return Find(pointer) != nullptr; }
+bool AppSettings::Has(std::string_view pointer) const {
+    return Find(pointer) != nullptr;
+}
 
 std::string AppSettings::GetString(std::string_view pointer, std::string_view def) const {
     const auto* v = Find(pointer);

@@ -13,7 +13,9 @@ namespace vx {
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     std::filesystem::path folder = target.parent_path();
@@ -35,7 +37,8 @@ bool SyncFolder(const std::filesystem::path& folder, std::string& error) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, std::filesystem::path temp, int fd)
-    : m_target(std::move(target)), m_temp(std::move(temp)), m_fd(fd) {}
+    : m_target(std::move(target)), m_temp(std::move(temp)), m_fd(fd) {
+}
 
 std::unique_ptr<AtomicFile> AtomicFile::Begin(const std::filesystem::path& target, std::string& error) {
     if (target.filename().empty()) {
@@ -58,7 +61,9 @@ bool AtomicFile::WriteWhole(const std::filesystem::path& target, std::string_vie
     return file && file->Write(data.data(), data.size(), error) && file->Commit(error);
 }
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile() {
+    Discard();
+}
 
 void AtomicFile::Discard() {
     if (m_fd >= 0) {

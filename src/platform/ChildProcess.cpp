@@ -21,7 +21,8 @@ namespace {
 std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
     std::vector<char*> out;
     out.reserve(argv.size() + 1);
-    for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        out.push_back(const_cast<char*>(a.c_str()));
     out.push_back(nullptr);
     return out;
 }
@@ -98,7 +99,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const ChildLimits& li
             result.error = "stopped";
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             result.error = argv[0] + " did not finish within " + SecondsText(limits.timeoutSeconds) + " s";
             break;

@@ -34,13 +34,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
 
-std::string SizeText(size_t bytes) { return std::to_string(bytes) + " bytes"; }
+std::string SizeText(size_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
@@ -124,7 +128,8 @@ struct CurlHttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.maxRedirects > 0 ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, r.maxRedirects);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutSeconds * 1000.0));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(r.connectTimeoutSeconds * 1000.0));
         if (r.lowSpeedSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytesPerSecond);
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds);
@@ -261,9 +266,9 @@ void CurlHttpClient::Pump() {
 }
 
 bool CurlHttpClient::PumpUntilIdle(double timeoutSeconds) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     for (;;) {
         Pump();
         if (m_callbacks.empty()) return true;
@@ -308,7 +313,8 @@ void CurlHttpClient::RunWorker() {
             HttpRequestId id = transfer->id;
             active.emplace(id, std::move(transfer));
         }
-        for (HttpRequestId id : cancelled) drop(id);
+        for (HttpRequestId id : cancelled)
+            drop(id);
 
         int running = 0;
         curl_multi_perform(m_multi, &running);
@@ -327,7 +333,8 @@ void CurlHttpClient::RunWorker() {
         curl_multi_poll(m_multi, nullptr, 0, c_idlePollMs, nullptr);
     }
 
-    for (auto& [id, transfer] : active) curl_multi_remove_handle(m_multi, transfer->easy);
+    for (auto& [id, transfer] : active)
+        curl_multi_remove_handle(m_multi, transfer->easy);
     active.clear();
 }
 

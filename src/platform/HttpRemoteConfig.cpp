@@ -98,7 +98,9 @@ const nlohmann::json* HttpRemoteConfig::Find(std::string_view key) const {
     return it == m_active.end() ? nullptr : &*it;
 }
 
-bool HttpRemoteConfig::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool HttpRemoteConfig::HasKey(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 bool HttpRemoteConfig::GetBool(std::string_view key, bool defaultValue) const {
     const nlohmann::json* value = Find(key);
@@ -110,8 +112,9 @@ int32_t HttpRemoteConfig::GetInt(std::string_view key, int32_t defaultValue) con
     if (!value) return defaultValue;
     if (value->is_number_unsigned()) {
         auto number = value->get<uint64_t>();
-        return number <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? static_cast<int32_t>(number)
-                                                                                    : defaultValue;
+        return number <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                   ? static_cast<int32_t>(number)
+                   : defaultValue;
     }
     if (value->is_number_integer()) {
         auto number = value->get<int64_t>();
@@ -143,7 +146,8 @@ void HttpRemoteConfig::Fetch() {
     if (m_sentEtag) request.headers.emplace_back("If-None-Match", m_etag);
     request.maxBodyBytes = c_maxDocumentBytes;
     request.totalTimeoutSeconds = c_fetchTimeoutSeconds;
-    m_requestId = m_http->Send(std::move(request), [this](HttpResponse response) { OnAnswer(std::move(response)); });
+    m_requestId =
+        m_http->Send(std::move(request), [this](HttpResponse response) { OnAnswer(std::move(response)); });
 }
 
 void HttpRemoteConfig::OnAnswer(HttpResponse response) {
@@ -157,10 +161,10 @@ void HttpRemoteConfig::OnAnswer(HttpResponse response) {
         if (!m_sentEtag) spdlog::warn("Remote config: the server answered 304 to a request without an ETag");
     } else if (response.status != 200) {
         completion.httpStatus = response.status;
-        spdlog::warn("Remote config: the server answered {}", response.error.empty()
-                                                                   ? "HTTP " + std::to_string(response.status)
-                                                                   : response.error);
-    } else if (std::string reason; std::optional<nlohmann::json> document = ParseObject(response.body, reason)) {
+        spdlog::warn("Remote config: the server answered {}",
+                     response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error);
+    } else if (std::string reason;
+               std::optional<nlohmann::json> document = ParseObject(response.body, reason)) {
         auto etag = response.headers.find("etag");
         m_etag = etag != response.headers.end() && IsUsableEtag(etag->second) ? etag->second : std::string();
         Save(*document, m_etag);

@@ -12,7 +12,9 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int c_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -79,7 +81,9 @@ LocalDateTime FromLocalMs(int64_t localMs) {
     return t;
 }
 
-int64_t StartOfLocalDay(int64_t localMs) { return FloorDiv(localMs, c_msPerDay) * c_msPerDay; }
+int64_t StartOfLocalDay(int64_t localMs) {
+    return FloorDiv(localMs, c_msPerDay) * c_msPerDay;
+}
 
 std::optional<int64_t> ParseLocalDateTime(std::string_view text) {
     LocalDateTime t;
@@ -115,8 +119,8 @@ std::optional<int64_t> ParseLocalDateTime(std::string_view text) {
 std::string FormatLocalDateTime(int64_t localMs, bool withMilliseconds) {
     LocalDateTime t = FromLocalMs(localMs);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     std::string result = text;
     if (withMilliseconds) {
         std::snprintf(text, sizeof text, ".%03d", t.millisecond);

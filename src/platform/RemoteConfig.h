@@ -32,7 +32,8 @@ namespace vx {
 
 class RemoteConfig {
 public:
-    using CompletionHandler = std::function<void(bool wasUpdatedFromServer, bool settingsChanged, int httpStatus)>;
+    using CompletionHandler =
+        std::function<void(bool wasUpdatedFromServer, bool settingsChanged, int httpStatus)>;
     /// Identifies a subscription; never 0.
     using SubscriptionToken = uint64_t;
 
@@ -67,8 +68,9 @@ protected:
     void NotifyCompleted(bool wasUpdatedFromServer, bool settingsChanged, int httpStatus) {
         std::vector<std::pair<SubscriptionToken, CompletionHandler>> current = m_subscribers;
         for (auto& [token, handler] : current) {
-            bool stillSubscribed = std::any_of(m_subscribers.begin(), m_subscribers.end(),
-                                               [token = token](const auto& entry) { return entry.first == token; });
+            bool stillSubscribed =
+                std::any_of(m_subscribers.begin(), m_subscribers.end(),
+                            [token = token](const auto& entry) { return entry.first == token; });
             if (stillSubscribed && handler) handler(wasUpdatedFromServer, settingsChanged, httpStatus);
         }
     }

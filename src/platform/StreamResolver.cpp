@@ -19,15 +19,20 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-bool HasCodec(const std::string& codec) { return !codec.empty() && codec != "none"; }
+bool HasCodec(const std::string& codec) {
+    return !codec.empty() && codec != "none";
+}
 
 }  // namespace
 
-bool VideoStreamInfo::IsMuxed() const { return HasCodec(vcodec) && HasCodec(acodec); }
+bool VideoStreamInfo::IsMuxed() const {
+    return HasCodec(vcodec) && HasCodec(acodec);
+}
 
 bool StreamResolver::IsVideoId(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
-    return std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    return std::all_of(id.begin(), id.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 std::optional<std::string> StreamResolver::ParseVideoId(std::string_view link) {
@@ -76,11 +81,13 @@ std::optional<std::string> StreamResolver::ParseVideoId(std::string_view link) {
     return std::string(id);
 }
 
-std::optional<VideoStreamInfo> StreamResolver::ChooseBestMuxedMp4(const std::vector<VideoStreamInfo>& streams) {
+std::optional<VideoStreamInfo> StreamResolver::ChooseBestMuxedMp4(
+    const std::vector<VideoStreamInfo>& streams) {
     const VideoStreamInfo* best = nullptr;
     for (const VideoStreamInfo& s : streams) {
         if (s.ext != "mp4" || !s.IsMuxed() || s.url.empty()) continue;
-        if (!best || std::tie(s.height, s.width, s.tbr) > std::tie(best->height, best->width, best->tbr)) best = &s;
+        if (!best || std::tie(s.height, s.width, s.tbr) > std::tie(best->height, best->width, best->tbr))
+            best = &s;
     }
     if (!best) return std::nullopt;
     return *best;

@@ -23,7 +23,8 @@ int64_t ReadSaved(const std::filesystem::path& file) {
     if (!in) return c_noFloor;
     std::string text;
     std::getline(in, text, '\0');
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     std::optional<int64_t> saved = ParseLocalDateTime(text);
     if (!saved) {
         spdlog::warn("Trusted clock: ignoring unreadable saved time in {}", file.string());
@@ -39,8 +40,10 @@ TrustedClock::TrustedClock(const DeviceClock& device, std::filesystem::path data
     int64_t saved = m_file.empty() ? c_noFloor : ReadSaved(m_file);
     const int64_t wall = m_device.WallLocalMs();
     if (saved != c_noFloor && saved - wall > c_maxSavedLeadMs) {
-        spdlog::warn("Trusted clock: ignoring the saved time {} in {}: it is implausibly far ahead of the device's clock ({})",
-                     FormatLocalDateTime(saved), m_file.string(), FormatLocalDateTime(wall));
+        spdlog::warn(
+            "Trusted clock: ignoring the saved time {} in {}: it is implausibly far ahead of the device's "
+            "clock ({})",
+            FormatLocalDateTime(saved), m_file.string(), FormatLocalDateTime(wall));
         saved = c_noFloor;
     }
     Rebase(saved);
@@ -64,7 +67,9 @@ void TrustedClock::Advance(int64_t ms) {
     m_wallAtBase += ms;
 }
 
-void TrustedClock::OnResume() { Rebase(Now()); }
+void TrustedClock::OnResume() {
+    Rebase(Now());
+}
 
 bool TrustedClock::Save() {
     if (m_file.empty()) return true;

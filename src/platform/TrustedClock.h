@@ -15,7 +15,8 @@
 // ("2026-12-23T23:50:00.000"), replaced atomically. A missing or unreadable file is ignored
 // (logged when unreadable), and so is a saved time more than c_maxSavedLeadMs ahead of the
 // device's clock (with a warning): no clock set back by a player is that far behind, and a
-// damaged or edited file would otherwise hold the day counter at a date centuries ahead. Save() runs on pause and quit; call it more often if you like.
+// damaged or edited file would otherwise hold the day counter at a date centuries ahead. Save() runs on pause
+// and quit; call it more often if you like.
 //
 // Times are local civil milliseconds (LocalTime.h). Main thread only.
 

@@ -8,9 +8,13 @@
 
 namespace vx {
 
-XdgLinkOpener::~XdgLinkOpener() { Reap(); }
+XdgLinkOpener::~XdgLinkOpener() {
+    Reap();
+}
 
-void XdgLinkOpener::Reap() { std::erase_if(m_children, [](pid_t pid) { return ReapIfExited(pid); }); }
+void XdgLinkOpener::Reap() {
+    std::erase_if(m_children, [](pid_t pid) { return ReapIfExited(pid); });
+}
 
 bool XdgLinkOpener::Open(const std::string& url) {
     Reap();

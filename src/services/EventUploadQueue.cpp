@@ -47,7 +47,8 @@ EventUploadQueue::EventUploadQueue(std::filesystem::path file, HttpClient* http,
       m_alive(std::make_shared<EventUploadQueue*>(this)) {
     if (!m_options.endpoint.empty() && !IsSecureOrLoopbackUrl(m_options.endpoint)) {
         // Events are personal: they go out encrypted or not at all (they stay queued on disk).
-        Debug::LogError(m_options.serviceName + ": the upload endpoint is not an https:// address; events are not sent");
+        Debug::LogError(m_options.serviceName +
+                        ": the upload endpoint is not an https:// address; events are not sent");
         m_options.endpoint.clear();
     }
     Load();
@@ -164,7 +165,8 @@ void EventUploadQueue::OnAnswer(const HttpResponse& response, size_t count, size
     m_inFlightCount = 0;
     if (response.Ok() && response.status >= 200 && response.status < 300) {
         count = std::min(count, m_records.size());
-        for (size_t i = 0; i < count; ++i) m_bytes -= m_records[i].line.size() + 1;
+        for (size_t i = 0; i < count; ++i)
+            m_bytes -= m_records[i].line.size() + 1;
         m_records.erase(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(count));
         m_dropped -= std::min(m_dropped, droppedReported);
         RewriteFile();

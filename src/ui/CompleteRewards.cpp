@@ -4,6 +4,7 @@
 
 #include "audio_fx/EffectProc.h"
 #include "audio_fx/FxScale.h"
+#include "audio_fx/HapticCues.h"
 #include "audio_fx/SoundsMan.h"
 #include "engine/Engine.h"
 #include "game/GameManager.h"
@@ -86,6 +87,7 @@ Routine CompleteRewards::ShowStars(float delay) {
             }
         }
         SoundsMan::PlayPitch(m_starSound, 1.0f + 0.12f * static_cast<float>(i));
+        Buzz(HapticCue::Star);
         m_starsShown = i + 1;
         co_await WaitSeconds{m_starInterval};
     }

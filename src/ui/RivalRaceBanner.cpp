@@ -7,6 +7,8 @@
 #include "engine/GameObject.h"
 #include "engine/Registry.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/RivalRace.h"
 #include "ui/CanvasController.h"
@@ -65,7 +67,14 @@ void RivalRaceBanner::ShowRibbon(bool playerWon) {
     m_ribbonShown = true;
     SetText(m_ribbonText, playerWon ? c_youBeatTheRival : c_rivalWasFaster);
     SetText(m_bonusAmount, "+" + std::to_string(m_paid));
-    if (GameObject* coin = m_bonus.Get()) coin->SetActive(playerWon && m_paid > 0);
+    const bool showBonus = playerWon && m_paid > 0;
+    if (GameObject* coin = m_bonus.Get()) coin->SetActive(showBonus);
+    // Without the bonus beside it, the line takes the ribbon's middle.
+    if (Text* label = m_ribbonText.Get(); label && !showBonus)
+        if (auto* rect = label->gameObject().GetComponent<RectTransform>()) {
+            rect->SetAnchoredPosition(Vec2(0.0f, rect->anchoredPosition().y));
+            rect->SetSizeDelta(Vec2(-40.0f, rect->sizeDelta().y));
+        }
     if (Image* face = m_ribbonFace.Get()) face->SetColor(playerWon ? m_wonColor : m_lostColor);
     if (GameObject* ribbon = m_ribbon.Get()) ribbon->SetActive(true);
     if (playerWon) SoundsMan::Play(c_beatenSound, m_soundDelay);

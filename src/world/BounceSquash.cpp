@@ -44,7 +44,8 @@ void BounceSquash::Collect() {
     bool first = true;
     for (MeshRenderer* mesh : gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
         Part p{Ref<MeshRenderer>(mesh), mesh->size, mesh->center, 0.0f};
-        if (&mesh->gameObject() != &gameObject()) p.offsetY = mesh->gameObject().transform().localPosition().y;
+        if (&mesh->gameObject() != &gameObject())
+            p.offsetY = mesh->gameObject().transform().localPosition().y;
         const float bottom = p.offsetY + p.center.y - p.size.y * 0.5f;
         m_bottom = first ? bottom : std::min(m_bottom, bottom);
         first = false;

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,7 +35,9 @@ bool HasDisplay() {
     return x11 && *x11;
 }
 
-std::string Slurp(const std::filesystem::path& file) { return test_support::ReadWholeFile(file); }
+std::string Slurp(const std::filesystem::path& file) {
+    return test_support::ReadWholeFile(file);
+}
 
 using Process = test_support::GameProcess;
 
@@ -236,7 +238,8 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
 
     // Every shader program was linked before the level's first picture (at the renderer's and
     // the UI's start): that frame does not wait for the driver's compiler.
-    const std::regex firstFrame(R"(First frame of scene 'Level1' built and drawn in [0-9.]+ ms; shader programs linked in it: (\d+))");
+    const std::regex firstFrame(
+        R"(First frame of scene 'Level1' built and drawn in [0-9.]+ ms; shader programs linked in it: (\d+))");
     std::optional<std::string> linked;
     for (const json& e : trace) {
         std::smatch m;
@@ -312,7 +315,8 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
     bool quiet = false;
     for (double t = *onset + 0.5; t + 0.25 < jumpInFile - 0.6 && !quiet; t += 0.05)
         quiet = wave->Rms(t, t + 0.25) < jumpLoudness / 2;
-    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump (" << jumpLoudness << " loud)";
+    EXPECT_TRUE(quiet) << "no quiet stretch between the first sound and the jump (" << jumpLoudness
+                       << " loud)";
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TEST(WindowRunTest, WindowPixelsBecomeReferencePixelsFromTheBottomLeft) {
         int w, h;
         glm::vec2 expected;
     } cases[] = {
-        {0, 0, 540, 960, {0, 1920}},          // top left of the window
-        {540, 960, 540, 960, {1080, 0}},      // bottom right
-        {270, 480, 540, 960, {540, 960}},     // the middle
+        {0, 0, 540, 960, {0, 1920}},       // top left of the window
+        {540, 960, 540, 960, {1080, 0}},   // bottom right
+        {270, 480, 540, 960, {540, 960}},  // the middle
         // A window of another shape holds the reference screen whole, centred, at one scale:
         {540, 240, 1080, 480, {540, 960}},    // wide: the middle is still the middle
         {405, 0, 1080, 480, {0, 1920}},       // the reference's top left sits 405 px in

@@ -113,7 +113,8 @@ protected:
         // The shipped identifiers, so that starting the services reports none as malformed.
         if (!Services::Get<AppSettings>())
             Services::Set<AppSettings>(std::make_unique<AppSettings>(nlohmann::json{
-                {"identifiers", {{"AppMetricaID", "5c2d9e3a-7f41-4b8e-9a06-1d3f8c2b7e54"}, {"AppID_IOS", "1499834152"}}}}));
+                {"identifiers",
+                 {{"AppMetricaID", "5c2d9e3a-7f41-4b8e-9a06-1d3f8c2b7e54"}, {"AppID_IOS", "1499834152"}}}}));
     }
 
     /// Ends the launch: the trusted clock saves, the services go.

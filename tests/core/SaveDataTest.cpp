@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 // Overload resolution of SetParam, checked at compile time.
 template <class T>
-concept CanSetParam = requires(T value) { SaveData::SetParam("k", value); };
+concept CanSetParam = requires(T value) {
+    SaveData::SetParam("k", value);
+};
 static_assert(CanSetParam<int>);
 static_assert(CanSetParam<float>);
 static_assert(CanSetParam<bool>);
@@ -37,7 +39,8 @@ class SaveDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() / ("vx_savedata_" + std::to_string(::getpid()) + "_" + info->name());
+        m_folder =
+            fs::temp_directory_path() / ("vx_savedata_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(m_folder);
         OpenStore();
     }
@@ -183,7 +186,8 @@ TEST_F(SaveDataTest, AReadOfAnotherKindGivesTheDefault) {
 
 TEST_F(SaveDataTest, WritesAreReportedToTheStoreObserver) {
     std::vector<std::pair<std::string, StoreValue>> saves;
-    Store().SetWriteObserver([&](const std::string& key, const StoreValue& value) { saves.emplace_back(key, value); });
+    Store().SetWriteObserver(
+        [&](const std::string& key, const StoreValue& value) { saves.emplace_back(key, value); });
     SaveData::SetLevel(2);
     SaveData::SetJumpPower(1.1f);
     (void)SaveData::Coins();
@@ -195,7 +199,8 @@ TEST_F(SaveDataTest, WritesAreReportedToTheStoreObserver) {
 TEST_F(SaveDataTest, WithoutAStoreReadsGiveDefaultsAndWritesAreDroppedWithOneWarning) {
     Services::Remove<KeyValueStore>();
     LogCapture log;
-    for (const PropertyCase& property : Properties()) EXPECT_EQ(property.read(), property.fresh) << property.key;
+    for (const PropertyCase& property : Properties())
+        EXPECT_EQ(property.read(), property.fresh) << property.key;
     EXPECT_FALSE(SaveData::HasParam("Level"));
     EXPECT_EQ(SaveData::GetParamInt("x", 4), 4);
     EXPECT_TRUE(log.Lines().empty());  // reads are quiet
@@ -207,7 +212,8 @@ TEST_F(SaveDataTest, WithoutAStoreReadsGiveDefaultsAndWritesAreDroppedWithOneWar
     EXPECT_EQ(SaveData::Coins(), 0);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "warning: SaveData: no key-value store is registered; writes are not saved (first: 'coins')");
+    EXPECT_EQ(lines[0],
+              "warning: SaveData: no key-value store is registered; writes are not saved (first: 'coins')");
 
     // Once a store is back, writes go through; losing it again warns again.
     OpenStore();

@@ -54,8 +54,10 @@ TEST(AssertTest, AMistakeReachesTheHandlerInPlaceAndTheDefaultComesBack) {
 class EagerComponent final : public Component {
 public:
     EagerComponent() {
-        Invoke("Early", [] {}, 1.0f);
-        InvokeRepeating("Early", [] {}, 1.0f, 1.0f);
+        Invoke(
+            "Early", [] {}, 1.0f);
+        InvokeRepeating(
+            "Early", [] {}, 1.0f, 1.0f);
         m_routine = StartRoutine([]() -> Routine { co_return; }());
     }
     uint64_t m_routine = 1;

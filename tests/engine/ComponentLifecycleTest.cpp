@@ -192,5 +192,51 @@ TEST(ComponentLifecycleTest, DestroyingAComponentLeavesItsObject) {
     EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "Update"), 1) << "no Update after Destroy's frame";
 }
 
+TEST(ComponentLifecycleTest, TypeQueriesAndStepsFollowComponentsThatComeAndGoInCreationOrder) {
+    // Enough objects come and go in one frame that the world's lists close up their gaps, with
+    // a type query and the per-frame walks asked before, between and after.
+    TestGame game;
+    game.Start();
+    World& world = game.world();
+    auto label = [](int i) {
+        std::string text = "r";
+        text += std::to_string(i);
+        return text;
+    };
+    std::vector<Ref<GameObject>> objects;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* go = world.CreateObject(label(i));
+        go->AddComponent<Recorder>(label(i));
+        objects.emplace_back(go);
+    }
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (Recorder* r : world.FindObjectsOfType<Recorder>())
+            out.push_back(r->m_label);
+        return out;
+    };
+    ASSERT_EQ(labels().size(), 200u);
+    game.Frame(0.001);
+    // Every object but each fourth goes; object 2's component alone goes, its object stays.
+    for (int i = 0; i < 200; ++i)
+        if (i % 4 != 0 && i != 2) Destroy(objects[static_cast<size_t>(i)].Get());
+    Destroy(objects[2]->GetComponent<Recorder>());
+    GameObject* late = world.CreateObject("Late");
+    late->AddComponent<Recorder>("late");
+    game.Frame(0.001);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; i += 4)
+        expected.push_back(label(i));
+    expected.push_back("late");
+    EXPECT_EQ(labels(), expected);
+    EXPECT_TRUE(objects[2]) << "an object whose component went stays";
+    CallLog::Clear();
+    game.Frame(0.001);  // no physics step
+    std::vector<std::string> updates;
+    for (const std::string& line : CallLog::Lines())
+        if (line.ends_with(".Update")) updates.push_back(line.substr(0, line.size() - 7));
+    EXPECT_EQ(updates, expected) << "each one once, in creation order";
+}
+
 }  // namespace
 }  // namespace vx::test_support

@@ -444,10 +444,11 @@ TEST(GameBinaryTest, AClockAdvanceOutOfRangeIsAScriptError) {
                                        (folder.Path() / "data").string(), "--max-seconds", "1", "--script",
                                        (folder.Path() / "script.jsonl").string()});
         EXPECT_EQ(p.exitCode, c.exitCode) << p.err;
-        if (c.exitCode)
+        if (c.exitCode) {
             EXPECT_NE(p.err.find("script.jsonl:1: clock: \"advance\" must be at most 3155760000 seconds"),
                       std::string::npos)
                 << p.err;
+        }
     }
 }
 

@@ -118,10 +118,12 @@ TEST(SceneLoaderTest, TemplatesBuildAtRunTimeWithTheirOwnReferences) {
 
 // A crate template whose root and child "Lid" each carry a recorder.
 Json CrateTemplate() {
-    return {{"object",
-             {{"name", "Crate"},
-              {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "crate"}, {"m_target", "./Lid"}}}},
-              {"children", {{{"name", "Lid"}, {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "lid"}}}}}}}}}};
+    return {
+        {"object",
+         {{"name", "Crate"},
+          {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "crate"}, {"m_target", "./Lid"}}}},
+          {"children",
+           {{{"name", "Lid"}, {"components", {{{"type", "EngineTestRecorder"}, {"m_label", "lid"}}}}}}}}}};
 }
 
 TEST(SceneLoaderTest, TemplateInstancesSetFieldsOfTheTemplatesComponents) {
@@ -146,7 +148,8 @@ TEST(SceneLoaderTest, TemplateInstancesSetFieldsOfTheTemplatesComponents) {
     EXPECT_EQ(lid->m_label, "lid") << "fields not named keep the template's values";
     EXPECT_EQ(lid->m_peer.Get(), root);
     GameObject* plain = game.world().Find("Plain");
-    EXPECT_EQ(plain->GetComponent<Recorder>()->m_label, "crate") << "other instances keep the template's values";
+    EXPECT_EQ(plain->GetComponent<Recorder>()->m_label, "crate")
+        << "other instances keep the template's values";
     EXPECT_EQ(plain->GetComponent<Recorder>()->m_target.Get(), &plain->transform().Find("Lid")->gameObject());
 }
 
@@ -161,7 +164,8 @@ TEST(SceneLoaderTest, BrokenFieldSettingsOfATemplateInstanceNameTheFileTheObject
         return Json{{"name", "Placed"}, {"template", "templates/Crate.json"}, {"set", std::move(set)}};
     };
     const std::vector<Case> cases = {
-        {"no template", {{"name", "Placed"}, {"set", {{"#EngineTestRecorder", {{"m_label", "x"}}}}}},
+        {"no template",
+         {{"name", "Placed"}, {"set", {{"#EngineTestRecorder", {{"m_label", "x"}}}}}},
          at + "'set': only an object built from a template has fields to set"},
         {"no such object", placed({{"Box#EngineTestRecorder", {{"m_label", "x"}}}}),
          at + "'set.Box#EngineTestRecorder': the template has no object at path 'Box'"},

@@ -28,9 +28,10 @@ TEST(ParsTest, EveryLevelWithASolutionHasAPar) {
     ASSERT_EQ(pars.size(), levels) << "one par per level; run tools/gen_pars.py";
     for (size_t level = 1; level <= levels; ++level) {
         const auto solution = c_content / "solutions" / ("level" + std::to_string(level) + ".jsonl");
-        if (std::filesystem::exists(solution))
+        if (std::filesystem::exists(solution)) {
             EXPECT_GT(pars[level - 1].get<int>(), 0)
                 << "level " << level << " has no par; run tools/gen_pars.py";
+        }
     }
 }
 

@@ -64,10 +64,11 @@ TEST(SolutionsListTest, EveryLevelOfTheSceneListHasASceneFileAndARecordedSolutio
     for (int level = 0; level <= test::ShippedLevelCount(); ++level) {
         const std::string sceneFile = scenes[static_cast<size_t>(level)];
         EXPECT_TRUE(std::filesystem::exists(c_content / "scenes" / sceneFile)) << sceneFile;
-        if (level > 0)
+        if (level > 0) {
             EXPECT_TRUE(std::filesystem::exists(c_content / "solutions" /
                                                 ("level" + std::to_string(level) + ".jsonl")))
                 << "no recorded solution for level " << level;
+        }
     }
 }
 

@@ -58,13 +58,20 @@ std::set<Switch> SwitchesOfTheReadme() {
     return switches;
 }
 
-// Turns every switch off in one component's values (`type` its type); counts what it found on.
+// Turns every switch off in one component's values (`type` its type): a flag to false, a number
+// to 0. Notes the switches it found on.
 void TurnOff(Json& values, const std::string& type, const std::set<Switch>& switches,
              std::set<Switch>& foundOn) {
     for (const Switch& s : switches) {
         if (s.type != type || s.field.empty() || !values.contains(s.field)) continue;
-        if (values[s.field] == true) foundOn.insert(s);
-        values[s.field] = false;
+        Json& value = values[s.field];
+        if (value.is_boolean()) {
+            if (value.get<bool>()) foundOn.insert(s);
+            value = false;
+        } else if (value.is_number()) {
+            if (value.get<double>() != 0.0) foundOn.insert(s);
+            value = 0;
+        }
     }
 }
 

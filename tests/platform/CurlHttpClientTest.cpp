@@ -58,7 +58,8 @@ protected:
                   res.status = 500;
                   res.set_content("server is tired", "text/plain");
               });
-              s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+              s.Get("/redirect",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
               s.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
                   res.set_redirect("file:///etc/hostname");
               });
@@ -66,14 +67,15 @@ protected:
                   res.set_content(m_video, "video/mp4");
               });
               s.Get("/video-chunked", [this](const httplib::Request&, httplib::Response& res) {
-                  res.set_chunked_content_provider("video/mp4", [this](size_t offset, httplib::DataSink& sink) {
-                      if (offset >= m_video.size()) {
-                          sink.done();
-                          return true;
-                      }
-                      size_t n = std::min<size_t>(4096, m_video.size() - offset);
-                      return sink.write(m_video.data() + offset, n);
-                  });
+                  res.set_chunked_content_provider(
+                      "video/mp4", [this](size_t offset, httplib::DataSink& sink) {
+                          if (offset >= m_video.size()) {
+                              sink.done();
+                              return true;
+                          }
+                          size_t n = std::min<size_t>(4096, m_video.size() - offset);
+                          return sink.write(m_video.data() + offset, n);
+                      });
               });
               // Promises the whole video, sends a quarter of it, then drops the connection.
               s.Get("/drop", [this](const httplib::Request&, httplib::Response& res) {
@@ -86,14 +88,15 @@ protected:
               // A byte every 20 ms until the client goes away or the test ends.
               s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
                   m_slowStarted = true;
-                  res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                      if (m_finishing || !sink.write("x", 1)) {
-                          m_slowEnded = true;
-                          return false;
-                      }
-                      return true;
-                  });
+                  res.set_chunked_content_provider(
+                      "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                          if (m_finishing || !sink.write("x", 1)) {
+                              m_slowEnded = true;
+                              return false;
+                          }
+                          return true;
+                      });
               });
           }) {}
 
@@ -115,7 +118,8 @@ protected:
 
     static std::string MakeVideo() {
         std::string video;
-        for (size_t i = 0; i < 64 * 1024; ++i) video.push_back(static_cast<char>('a' + i % 26));
+        for (size_t i = 0; i < 64 * 1024; ++i)
+            video.push_back(static_cast<char>('a' + i % 26));
         return video;
     }
 

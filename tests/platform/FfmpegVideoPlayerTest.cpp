@@ -176,10 +176,11 @@ TEST(FfmpegVideoPlayerTest, ClipsLargerThanTheLimitFailAndSayTheirSize) {
         EXPECT_EQ(playback->Advance(0, rgba), c.plays) << log.Text();
         EXPECT_EQ(failed, !c.plays);
         EXPECT_EQ(playback->width(), c.plays ? c.width : 0);
-        if (!c.plays)
+        if (!c.plays) {
             EXPECT_NE(log.Text().find("larger than " + std::to_string(c.maxSide) + " pixels a side"),
                       std::string::npos)
                 << log.Text();
+        }
     }
 }
 

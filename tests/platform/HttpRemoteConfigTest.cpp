@@ -171,7 +171,8 @@ TEST_F(HttpRemoteConfigTest, ABrokenAnswerKeepsThePreviousGoodDocument) {
 
     // An answer nested far deeper than any document (a megabyte of it, under the size cap).
     std::string deep;
-    for (int i = 0; i < 170000; ++i) deep += "{\"a\":";
+    for (int i = 0; i < 170000; ++i)
+        deep += "{\"a\":";
     m_server.Serve(deep, "\"deep\"");
     EXPECT_EQ(FetchAndActivate(*config), Completion(false, false, 0));
     EXPECT_EQ(config->GetInt("price_skin_step", 20), 30);
@@ -215,7 +216,8 @@ TEST_F(HttpRemoteConfigTest, ValuesOfTheWrongKindReadAsTheDefault) {
     ASSERT_TRUE(config.ApplyDocument(R"({
         "flag": true, "int": 3, "negative": -7, "float": 2.5, "int_as_float": 3.0, "text": "8,3,",
         "too_big": 5000000000, "int_max": 2147483647, "int_min": -2147483648, "huge": 1e300,
-        "one": 1, "true_text": "true", "null": null, "list": [1], "object": {}})", 200, error))
+        "one": 1, "true_text": "true", "null": null, "list": [1], "object": {}})",
+                                     200, error))
         << error;
     config.Pump();
 
@@ -291,9 +293,9 @@ TEST_F(HttpRemoteConfigTest, AnAppliedDocumentActsAsAFetchAnsweredWith200) {
         const char* text;
         const char* reason;
     };
-    for (const Case& c : {Case{"[\"not\", \"an object\"]", "not a JSON object"},
-                          Case{"{oops", "not valid JSON: "},
-                          Case{"{\"ads_free_coins\": 1e400}", "not valid JSON: number out of range: '1e400'"}}) {
+    for (const Case& c :
+         {Case{"[\"not\", \"an object\"]", "not a JSON object"}, Case{"{oops", "not valid JSON: "},
+          Case{"{\"ads_free_coins\": 1e400}", "not valid JSON: number out of range: '1e400'"}}) {
         SCOPED_TRACE(c.text);
         std::ofstream(file) << c.text;
         error.clear();

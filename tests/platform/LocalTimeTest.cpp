@@ -11,8 +11,8 @@ TEST(LocalTimeTest, KnownDatesMapToTheirDayNumbers) {
         int64_t days;
     };
     const Case cases[] = {
-        {1970, 1, 1, 0},        {1969, 12, 31, -1},    {2000, 2, 29, 11016}, {2000, 3, 1, 11017},
-        {1900, 3, 1, -25508},   {2024, 12, 31, 20088}, {2026, 12, 23, 20810}, {1600, 1, 1, -135140},
+        {1970, 1, 1, 0},      {1969, 12, 31, -1},    {2000, 2, 29, 11016},  {2000, 3, 1, 11017},
+        {1900, 3, 1, -25508}, {2024, 12, 31, 20088}, {2026, 12, 23, 20810}, {1600, 1, 1, -135140},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
@@ -67,17 +67,17 @@ TEST(LocalTimeTest, ParsesTheAcceptedForms) {
 TEST(LocalTimeTest, RefusesEverythingElse) {
     const char* const cases[] = {
         "",
-        "2026-12-23T23:50:00Z",       // a zone would need a conversion
+        "2026-12-23T23:50:00Z",  // a zone would need a conversion
         "2026-12-23T23:50:00+01:00",
         "2026-12-23 23:50:00",
-        "2026-02-29",                 // not a leap year
+        "2026-02-29",  // not a leap year
         "1900-02-29",
         "2026-13-01",
         "2026-00-10",
         "2026-12-32",
         "2026-12-23T24:00:00",
         "2026-12-23T23:60:00",
-        "2026-12-23T23:59:60",        // no leap seconds
+        "2026-12-23T23:59:60",  // no leap seconds
         "2026-12-23T23:50:00.",
         "2026-12-23T23:50:00.1x",
         "2026-12-23T23",

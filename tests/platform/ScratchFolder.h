@@ -14,7 +14,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("vx-net-" + std::to_string(random()) + std::to_string(random()));
+        m_path = std::filesystem::temp_directory_path() /
+                 ("vx-net-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
     ~ScratchFolder() {
@@ -29,7 +30,8 @@ public:
     /// Names of the entries in the folder, sorted.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -27,7 +27,8 @@ TEST(SecureUrlTest, HttpsEverywhereAndPlainHttpOnlyToThisMachine) {
         {"config.example.com", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsSecureOrLoopbackUrl(c.url), c.accepted) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSecureOrLoopbackUrl(c.url), c.accepted) << c.url;
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ using test_support::ScratchFolder;
 
 constexpr int64_t c_hour = 3'600'000;
 
-int64_t At(const char* text) { return *ParseLocalDateTime(text); }
+int64_t At(const char* text) {
+    return *ParseLocalDateTime(text);
+}
 
 TEST(TrustedClockTest, FollowsRealTimeFromTheDeviceClock) {
     ManualDeviceClock device(At("2026-12-23T23:50:00"));
@@ -120,7 +122,8 @@ TEST(TrustedClockTest, ASavedTimeFarAheadOfTheDeviceIsRefusedWithAWarning) {
         test_support::SpdlogCapture log;
         TrustedClock clock(device, folder.Path());
         EXPECT_EQ(clock.Now(), At(c.expectedNow));
-        EXPECT_EQ(log.Text().find("warning: Trusted clock: ignoring the saved time") != std::string::npos, c.warned)
+        EXPECT_EQ(log.Text().find("warning: Trusted clock: ignoring the saved time") != std::string::npos,
+                  c.warned)
             << log.Text();
     }
 }

@@ -14,14 +14,17 @@
 int main(int argc, char** argv) {
     if (const char* args = std::getenv("VX_FAKE_RESOLVER_ARGS")) {
         std::ofstream out(args);
-        for (int i = 1; i < argc; ++i) out << argv[i] << "\n";
+        for (int i = 1; i < argc; ++i)
+            out << argv[i] << "\n";
     }
     const std::string mode = std::getenv("VX_FAKE_RESOLVER_MODE") ? std::getenv("VX_FAKE_RESOLVER_MODE") : "";
     if (mode == "hang")
-        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     if (mode == "flood") {
         std::string line(4096, 'x');
-        for (;;) std::cout << line << std::flush;
+        for (;;)
+            std::cout << line << std::flush;
     }
     if (mode == "fail") return 1;
     if (const char* file = std::getenv("VX_FAKE_RESOLVER_OUTPUT")) {

@@ -85,7 +85,8 @@ TEST(AnalyticsEventsTest, ValuesKeepTheirKindsAndComeFromTheRunAndTheProfile) {
     EXPECT_EQ(flow.analytics->events.at(1)["jumps"], AnalyticsValue(2));
 
     // The events of a run that ends carry its time and its jumps, each under its own name.
-    for (const auto& send : {AnalyticsEvents::LevelRestart, AnalyticsEvents::LevelSkip, AnalyticsEvents::LevelFail}) {
+    for (const auto& send :
+         {AnalyticsEvents::LevelRestart, AnalyticsEvents::LevelSkip, AnalyticsEvents::LevelFail}) {
         flow.analytics->events.clear();
         send(run);
         const auto& ended = flow.analytics->events.at(0);

@@ -25,6 +25,8 @@
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
 #include "platform/AppSettings.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/FfmpegVideoPlayer.h"
@@ -32,8 +34,6 @@
 #include "platform/ScratchFolder.h"
 #include "platform/Services.h"
 #include "platform/StreamResolver.h"
-#include "engine/ui/Text.h"
-#include "engine/video/VideoPlayer.h"
 #include "services/CrossPromo.h"
 #include "support/ContentFolder.h"
 #include "support/GameServices.h"
@@ -117,21 +117,23 @@ public:
         for (Json& c : tmpl["object"]["components"])
             if (c["type"] == "CrossPromo") c["m_showDebug"] = showDebug;
         WriteJson(tmplFile, tmpl);
-        Json level = {{"objects",
-                       {{{"name", "Canvas"},
-                         {"components",
-                          {{{"type", "Canvas"}},
-                           {{"type", "CanvasScaler"},
-                            {"uiScaleMode", 1},
-                            {"referenceResolution", {1080, 1920}},
-                            {"matchWidthOrHeight", 0.5}}}},
-                         {"children", withWindow ? Json::array({{{"name", "CrossPromo"},
-                                                                  {"template", "templates/ui/CrossPromo.json"}}})
-                                                 : Json::array()}}}}};
+        Json level = {
+            {"objects",
+             {{{"name", "Canvas"},
+               {"components",
+                {{{"type", "Canvas"}},
+                 {{"type", "CanvasScaler"},
+                  {"uiScaleMode", 1},
+                  {"referenceResolution", {1080, 1920}},
+                  {"matchWidthOrHeight", 0.5}}}},
+               {"children", withWindow ? Json::array({{{"name", "CrossPromo"},
+                                                       {"template", "templates/ui/CrossPromo.json"}}})
+                                       : Json::array()}}}}};
         WriteJson(content / "scenes" / "Boot.json", Json{{"objects", Json::array()}});
         WriteJson(content / "scenes" / "Level1.json", level);
         WriteJson(content / "scenes" / "Level2.json", level);
-        WriteJson(content / "scenes" / "index.json", Json{{"scenes", {"Boot.json", "Level1.json", "Level2.json"}}});
+        WriteJson(content / "scenes" / "index.json",
+                  Json{{"scenes", {"Boot.json", "Level1.json", "Level2.json"}}});
         std::filesystem::create_directories(DataDir());
     }
 
@@ -187,7 +189,8 @@ public:
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) Frame();
+        for (int i = 0; i < count; ++i)
+            Frame();
     }
     /// Runs frames until `done` holds (true) or 15 s of real time have passed (false).
     template <class Done>
@@ -239,7 +242,8 @@ private:
 /// A remote document with the promotion on and these entry texts under "ad_cross_promo_N".
 inline nlohmann::json PromoRemote(const std::map<int, std::string>& entries, bool enabled = true) {
     nlohmann::json remote = {{"ad_cross_promo_enable_android", enabled}};
-    for (const auto& [key, text] : entries) remote["ad_cross_promo_" + std::to_string(key)] = text;
+    for (const auto& [key, text] : entries)
+        remote["ad_cross_promo_" + std::to_string(key)] = text;
     return remote;
 }
 

@@ -51,16 +51,28 @@ inline std::string WriteClip(const std::string& file, const ClipSpec& spec) {
         encoder->gop_size = 10;
         encoder->bit_rate = 800000;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(encoder, codec, nullptr) < 0) { error = "cannot open the encoder"; break; }
+        if (avcodec_open2(encoder, codec, nullptr) < 0) {
+            error = "cannot open the encoder";
+            break;
+        }
         avcodec_parameters_from_context(stream->codecpar, encoder);
         stream->time_base = encoder->time_base;
         stream->avg_frame_rate = encoder->framerate;
-        if (avio_open(&format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) { error = "cannot write " + file; break; }
-        if (avformat_write_header(format, nullptr) < 0) { error = "cannot write the header"; break; }
+        if (avio_open(&format->pb, file.c_str(), AVIO_FLAG_WRITE) < 0) {
+            error = "cannot write " + file;
+            break;
+        }
+        if (avformat_write_header(format, nullptr) < 0) {
+            error = "cannot write the header";
+            break;
+        }
         frame->format = AV_PIX_FMT_YUV420P;
         frame->width = spec.width;
         frame->height = spec.height;
-        if (av_frame_get_buffer(frame, 0) < 0) { error = "out of memory"; break; }
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            error = "out of memory";
+            break;
+        }
         bool ok = true;
         for (int i = 0; i < spec.frames && ok; ++i) {
             av_frame_make_writable(frame);
@@ -75,13 +87,18 @@ inline std::string WriteClip(const std::string& file, const ClipSpec& spec) {
                 }
             for (int y = 0; y < spec.height / 2; ++y)
                 for (int x = 0; x < spec.width / 2; ++x) {
-                    frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(90 + (y * 80) / spec.height);
-                    frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(200 - (x * 100) / spec.width);
+                    frame->data[1][y * frame->linesize[1] + x] =
+                        static_cast<uint8_t>(90 + (y * 80) / spec.height);
+                    frame->data[2][y * frame->linesize[2] + x] =
+                        static_cast<uint8_t>(200 - (x * 100) / spec.width);
                 }
             frame->pts = i;
             ok = write(frame);
         }
-        if (!ok || !write(nullptr)) { error = "cannot encode the frames"; break; }
+        if (!ok || !write(nullptr)) {
+            error = "cannot encode the frames";
+            break;
+        }
         if (av_write_trailer(format) < 0) error = "cannot finish the file";
     } while (false);
     if (format->pb) avio_closep(&format->pb);

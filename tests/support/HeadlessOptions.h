@@ -8,7 +8,8 @@
 
 namespace vx::test_support {
 
-inline LaunchOptions HeadlessOptions(const std::filesystem::path& content, const std::filesystem::path& scratch) {
+inline LaunchOptions HeadlessOptions(const std::filesystem::path& content,
+                                     const std::filesystem::path& scratch) {
     LaunchOptions options;
     options.headless = true;
     options.quiet = true;

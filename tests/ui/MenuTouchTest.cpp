@@ -27,12 +27,13 @@ TEST(MenuTouchTest, ADoubleTapOnBackClosesTheShopOnceAndTapsReachOnlyTheMenuOnTo
     const auto script = folder.Path() / "taps.jsonl";
     {
         std::ofstream out(script);
-        for (const Json& line : {Json{{"t", 0.5}, {"do", "tap"}, {"at", {540, 110}}},    // SKINS
-                                 Json{{"t", 1.5}, {"do", "tap"}, {"at", {170, 105}}},    // BACK
-                                 Json{{"t", 1.6}, {"do", "tap"}, {"at", {170, 105}}},    // again, quickly
-                                 Json{{"t", 1.7}, {"do", "tap"}, {"at", {540, 110}}},    // SKINS
-                                 Json{{"t", 1.8}, {"do", "tap"}, {"at", {540, 600}}},    // where PLAY is, between two slots
-                                 Json{{"t", 2.5}, {"do", "quit"}}})
+        for (const Json& line :
+             {Json{{"t", 0.5}, {"do", "tap"}, {"at", {540, 110}}},  // SKINS
+              Json{{"t", 1.5}, {"do", "tap"}, {"at", {170, 105}}},  // BACK
+              Json{{"t", 1.6}, {"do", "tap"}, {"at", {170, 105}}},  // again, quickly
+              Json{{"t", 1.7}, {"do", "tap"}, {"at", {540, 110}}},  // SKINS
+              Json{{"t", 1.8}, {"do", "tap"}, {"at", {540, 600}}},  // where PLAY is, between two slots
+              Json{{"t", 2.5}, {"do", "quit"}}})
             out << line.dump() << "\n";
     }
     LaunchOptions options = test_support::HeadlessOptions(content, folder.Path());
@@ -43,11 +44,13 @@ TEST(MenuTouchTest, ADoubleTapOnBackClosesTheShopOnceAndTapsReachOnlyTheMenuOnTo
     std::vector<std::string> seen;
     for (const Json& line : test_support::ReadTrace(options.traceFile)) {
         if (line["t"].get<double>() > 2.0) break;  // the quit closes the shop as the scene goes
-        if (line["kind"] == "event" && std::string(line["name"]).rfind("shop_", 0) == 0) seen.push_back(line["name"]);
+        if (line["kind"] == "event" && std::string(line["name"]).rfind("shop_", 0) == 0)
+            seen.push_back(line["name"]);
         if (line["kind"] == "sound" && line["name"] == "click") seen.push_back("click");
         if (line["kind"] == "event" && line["name"] == "level_start") seen.push_back("play");
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"shop_open", "click", "shop_closed", "click", "shop_open", "click"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"shop_open", "click", "shop_closed", "click", "shop_open", "click"}));
 }
 
 }  // namespace

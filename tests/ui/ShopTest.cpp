@@ -45,7 +45,7 @@ using test_support::InstallSavedData;
 using test_support::ScratchFolder;
 using test_support::WriteJson;
 
-constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint", "player_robot",
+constexpr const char* c_skinFiles[] = {"player_classic", "player_tomato", "player_mint",   "player_robot",
                                        "player_knight",  "player_astro",  "player_cowboy", "player_ninja"};
 
 // A level scene with the skin catalogue, an event system and the shipped shop layout, over a
@@ -265,7 +265,7 @@ TEST(ShopTest, ATapTheBalanceDoesNotCoverShakesThePriceAndSaysWhatIsMissingAPurc
     ShopRun run(Json::object(), true);
     SaveData::SetCoins(110);
     run.Start();
-    run.Frames(30);  // the ripple of the opening is over
+    run.Frames(30);                     // the ripple of the opening is over
     BuyItemButton& dear = run.slot(2);  // 120
     GameObject& price = *dear.m_priceObj;
     const Vec3 rest = price.transform().localPosition();
@@ -370,14 +370,22 @@ public:
     bool HasKey(std::string_view key) const override { return m_store->HasKey(key); }
     std::optional<int32_t> GetInt(std::string_view key) const override { return m_store->GetInt(key); }
     std::optional<float> GetFloat(std::string_view key) const override { return m_store->GetFloat(key); }
-    std::optional<std::string> GetString(std::string_view key) const override { return m_store->GetString(key); }
+    std::optional<std::string> GetString(std::string_view key) const override {
+        return m_store->GetString(key);
+    }
     std::optional<StoreValue> Get(std::string_view key) const override { return m_store->Get(key); }
-    void SetInt(std::string_view key, int32_t value) override { Write([&] { m_store->SetInt(key, value); }); }
-    void SetFloat(std::string_view key, float value) override { Write([&] { m_store->SetFloat(key, value); }); }
+    void SetInt(std::string_view key, int32_t value) override {
+        Write([&] { m_store->SetInt(key, value); });
+    }
+    void SetFloat(std::string_view key, float value) override {
+        Write([&] { m_store->SetFloat(key, value); });
+    }
     void SetString(std::string_view key, std::string_view value) override {
         Write([&] { m_store->SetString(key, value); });
     }
-    void DeleteKey(std::string_view key) override { Write([&] { m_store->DeleteKey(key); }); }
+    void DeleteKey(std::string_view key) override {
+        Write([&] { m_store->DeleteKey(key); });
+    }
     void BeginTransaction() override { m_store->BeginTransaction(); }
     bool CommitTransaction() override { return m_store->CommitTransaction(); }
     // Unwinding after the kill: what a dead process leaves is what the file's journal rolls back.
@@ -516,7 +524,8 @@ TEST(ShopTest, APurchaseKilledBetweenItsWritesLeavesAllOrNothing) {
         run.Start();
         const Saved before = OnDisk(run.DataDir());
         std::string error;
-        auto second = SqliteKeyValueStore::Open(run.DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
+        auto second =
+            SqliteKeyValueStore::Open(run.DataDir() / SqliteKeyValueStore::c_defaultFileName, &error);
         ASSERT_NE(second, nullptr) << error;
         Services::Set<KeyValueStore>(std::make_unique<KilledStore>(std::move(second), writes));
         try {
@@ -565,8 +574,9 @@ TEST(ShopTest, AWatchedVideoAndItsRewardAreOneCommit) {
 }
 
 TEST(ShopTest, HostileRemotePricesAndRewardsAreHeldToSaneRanges) {
-    ShopRun run(Json{{"price_skin_start", -500}, {"price_skin_step", 2147483647}, {"ads_free_coins", 2147483647}},
-                true);
+    ShopRun run(
+        Json{{"price_skin_start", -500}, {"price_skin_step", 2147483647}, {"ads_free_coins", 2147483647}},
+        true);
     SaveData::SetCoins(2147483647 - 3);
     run.Start();
     EXPECT_EQ(run.slot(1).m_price, 0) << "a purchase never pays the player";

@@ -69,6 +69,7 @@ class Page:
         self.console_kinds = []
         self.exceptions = []
         self.responses = {}  # request id -> {"url", "encoding", "bytes"}
+        self.frame_sessions = []  # frames in processes of their own, once attach_frames() is on
         self.send("Runtime.enable")
         self.send("Page.enable")
         self.send("Network.enable")
@@ -79,6 +80,8 @@ class Page:
 
     def _event(self, message):
         method = message.get("method")
+        if method == "Target.attachedToTarget":
+            self.frame_sessions.append(message["params"]["sessionId"])
         if method == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in message["params"]["args"])
             self.console.append(text)
@@ -96,10 +99,14 @@ class Page:
             details = message["params"]["exceptionDetails"]
             self.exceptions.append(details.get("exception", {}).get("description", details.get("text", "")))
 
-    def send(self, method, params=None):
+    def send(self, method, params=None, session=None):
+        """One command; `session` sends it to an attached frame's target (see frame_sessions)."""
         self.next_id += 1
         my_id = self.next_id
-        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params or {}}))
+        command = {"id": my_id, "method": method, "params": params or {}}
+        if session:
+            command["sessionId"] = session
+        self.ws.send(json.dumps(command))
         while True:
             message = json.loads(self.ws.recv())
             if message.get("id") == my_id:
@@ -107,6 +114,16 @@ class Page:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
                 return message.get("result", {})
             self._event(message)
+
+    def attach_frames(self):
+        """Frames in processes of their own (a sandboxed iframe) attach as sessions of this page."""
+        self.send("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": False, "flatten": True})
+
+    def evaluate_in(self, session, expression):
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True}, session)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"].get("text")))
+        return result["result"].get("value")
 
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})

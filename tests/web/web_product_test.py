@@ -24,6 +24,8 @@ import json
 import os
 import sys
 import time
+import shutil
+import tempfile
 import urllib.error
 import urllib.request
 
@@ -358,6 +360,36 @@ def case_portal(run):
     resumed = state(browser)["time"]
     check(resumed > paused + 0.5, "resume() did not let game time go on: %.3f -> %.3f" % (paused, resumed), browser)
     print("pause() held game time at %.2f s for 1.5 s; resume() went on to %.2f s" % (paused, resumed))
+
+    # A portal's sandboxed frame without storage of its own (an opaque origin): the game loads,
+    # plays with its saved data in memory, and says so; it never blames the connection.
+    portal = tempfile.mkdtemp(prefix="vx-portal-")
+    with open(os.path.join(portal, "index.html"), "w") as f:
+        f.write('<!doctype html><meta name="viewport" content="width=device-width"><body style="margin:0">'
+                '<iframe sandbox="allow-scripts" '
+                'style="border:0;width:100vw;height:100vh" src="%s"></iframe>' % run.server.url("index.html"))
+    portal_server = devtools.StaticServer(portal)  # another origin: another port
+    host = run.browser()
+    host.attach_frames()
+    host.navigate(portal_server.url("index.html"))
+    deadline = time.time() + 120
+    while not host.frame_sessions and time.time() < deadline:
+        host.evaluate("1")
+        time.sleep(0.2)
+    check(host.frame_sessions, "the sandboxed frame did not attach", host)
+    session, inside = host.frame_sessions[-1], None
+    while time.time() < deadline:
+        inside = host.evaluate_in(session, "window.vxPage && [window.origin, window.vxPage.firstFrameMs, "
+                                           "window.vxPage.storageNotice, document.getElementById('message').textContent]")
+        if inside and (inside[1] or inside[3]):
+            break
+        time.sleep(0.3)
+    check(inside and inside[0] == "null" and inside[1] and not inside[3] and "not be kept" in (inside[2] or ""),
+          "in a sandboxed frame: %s" % inside, host)
+    host.screenshot(run.picture("sandboxed-frame.png"))
+    print("sandboxed frame (origin %s): plays, and says %r" % (inside[0], inside[2]))
+    portal_server.close()
+    shutil.rmtree(portal, ignore_errors=True)
 
     # A phone turned sideways: the overlay, and the game holds.
     browser.send("Emulation.setDeviceMetricsOverride", {"width": 844, "height": 390, "deviceScaleFactor": 3,

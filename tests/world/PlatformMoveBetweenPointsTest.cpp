@@ -4,8 +4,8 @@
 
 #include "engine/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "world/WorldScene.h"
 #include "support/ErrorLogListener.h"
+#include "world/WorldScene.h"
 
 namespace vx {
 namespace {

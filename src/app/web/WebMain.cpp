@@ -4,11 +4,12 @@
 // waits for its first read without blocking, and then runs the game's frames from the browser's
 // animation callback: no thread and no blocking wait anywhere.
 //
-// Input: fingers (several at once) and the mouse on the canvas become the engine's touches, in
-// reference pixels fitted into the canvas as the window build fits them (ReferenceScreen.h), so
-// touches and drawing agree. The page keeps the canvas portrait: it fills the screen when the
-// screen is at least as tall as 9:16 and is letterboxed to 9:16 otherwise. The drawing buffer
-// follows the canvas's size on screen times the device pixel ratio.
+// Input: fingers (several at once; a swipe is one finger, so a second one cancels it) and the
+// mouse on the canvas become the engine's touches, in reference pixels fitted into the canvas as
+// the window build fits them (ReferenceScreen.h), so touches and drawing agree. The page keeps
+// the canvas portrait: it fills the screen when the screen is at least as tall as 9:16 and is
+// letterboxed to 9:16 otherwise. The drawing buffer follows the canvas's size on screen times the
+// device pixel ratio, at most 2.
 //
 // A hidden page pauses the game (sound, trusted clock, touches), as a phone app in the background;
 // so does the page itself (window.vxPage.pause(), for a portal's advert break, a phone turned
@@ -59,8 +60,10 @@ constexpr double c_maxPixelRatio = 2.0;
 // Tells the page what to show instead of the game (WebGL 2 missing, a failed start, the end).
 EM_JS(void, vx_page_message, (const char* text), {
     var message = UTF8ToString(text);
-    if (Module.vxShowMessage) Module.vxShowMessage(message);
-    else console.error(message);
+    if (Module.vxShowMessage)
+        Module.vxShowMessage(message);
+    else
+        console.error(message);
 });
 
 EM_JS(void, vx_page_first_frame, (), {
@@ -72,13 +75,15 @@ EM_JS(void, vx_mount_data, (), {
     FS.mkdir("/data");
     try {
         FS.mount(IDBFS, {}, "/data");
-        FS.syncfs(true, function(error) {
-            if (error) {
-                Module.vxNoFiles = true;
-                console.warn("The saved files could not be read (they are kept in memory this visit): " + error);
-            }
-            _vx_web_start();
-        });
+        FS.syncfs(
+            true, function(error) {
+                if (error) {
+                    Module.vxNoFiles = true;
+                    console.warn("The saved files could not be read (they are kept in memory this visit): " +
+                                 error);
+                }
+                _vx_web_start();
+            });
     } catch (e) {
         // A page without storage of its own (a sandboxed frame): the files live in memory.
         Module.vxNoFiles = true;
@@ -96,14 +101,15 @@ EM_JS(void, vx_save_data, (), {
         return;
     }
     Module.vxSyncing = true;
-    FS.syncfs(false, function(error) {
-        Module.vxSyncing = false;
-        if (error) console.warn("The saved files could not be written: " + error);
-        if (Module.vxSyncAgain) {
-            Module.vxSyncAgain = false;
-            _vx_save_data_again();
-        }
-    });
+    FS.syncfs(
+        false, function(error) {
+            Module.vxSyncing = false;
+            if (error) console.warn("The saved files could not be written: " + error);
+            if (Module.vxSyncAgain) {
+                Module.vxSyncAgain = false;
+                _vx_save_data_again();
+            }
+        });
 });
 
 // The canvas's box on the page, CSS pixels: [left, top, width, height].
@@ -132,6 +138,7 @@ struct WebRun {
     std::map<long, TouchId> fingers;
     TouchId nextFinger = -2;
     double pageStartMs = 0;
+    double frameCpuMs = 0;  // the game's own time in its frames (its CPU on the page's thread)
 };
 
 WebRun* g_run = nullptr;
@@ -141,8 +148,10 @@ glm::vec2 PageToReference(double x, double y) {
     double box[4] = {0, 0, 1, 1};
     vx_canvas_box(box);
     const double w = std::max(1.0, box[2]), h = std::max(1.0, box[3]);
-    const Vec2 screen(static_cast<float>(std::max(1, Screen::width())), static_cast<float>(std::max(1, Screen::height())));
-    const Vec2 pixel(static_cast<float>((x - box[0]) / w) * screen.x, static_cast<float>(1.0 - (y - box[1]) / h) * screen.y);
+    const Vec2 screen(static_cast<float>(std::max(1, Screen::width())),
+                      static_cast<float>(std::max(1, Screen::height())));
+    const Vec2 pixel(static_cast<float>((x - box[0]) / w) * screen.x,
+                     static_cast<float>(1.0 - (y - box[1]) / h) * screen.y);
     return ScreenToReference(pixel, screen);
 }
 
@@ -174,7 +183,8 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
             run->input->QueuePlatformTouch(it->second, InputModule::Phase::Move, at);
         } else {
             run->input->QueuePlatformTouch(
-                it->second, type == EMSCRIPTEN_EVENT_TOUCHEND ? InputModule::Phase::Up : InputModule::Phase::Cancel, at);
+                it->second,
+                type == EMSCRIPTEN_EVENT_TOUCHEND ? InputModule::Phase::Up : InputModule::Phase::Cancel, at);
             run->fingers.erase(it);
         }
     }
@@ -238,7 +248,8 @@ void FitDrawingBuffer() {
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     int current[2] = {0, 0};
     emscripten_get_canvas_element_size(c_canvas, &current[0], &current[1]);
-    if (current[0] != width || current[1] != height) emscripten_set_canvas_element_size(c_canvas, width, height);
+    if (current[0] != width || current[1] != height)
+        emscripten_set_canvas_element_size(c_canvas, width, height);
     Screen::SetSize(width, height);
 }
 
@@ -266,6 +277,7 @@ void Frame() {
     run.lastFrameMs = now;
     FitDrawingBuffer();
     run.app->Frame(delta);
+    run.frameCpuMs += emscripten_get_now() - now;
     if (run.app->Failed() || run.app->IsQuitting()) {
         End(run);
         return;
@@ -361,7 +373,9 @@ EMSCRIPTEN_KEEPALIVE void vx_web_start() {
     if (!vx::Start(*vx::g_run)) vx::g_run->ended = true;
 }
 
-EMSCRIPTEN_KEEPALIVE void vx_save_data_again() { vx::vx_save_data(); }
+EMSCRIPTEN_KEEPALIVE void vx_save_data_again() {
+    vx::vx_save_data();
+}
 
 // The page's pause (window.vxPage.pause()/resume()): game time, sound and touches stop until it
 // is lifted; the tab's visibility pauses on its own account.
@@ -382,6 +396,7 @@ EMSCRIPTEN_KEEPALIVE const char* vx_test_state() {
         state["level"] = vx::SaveData::Level();
         state["coins"] = vx::SaveData::Coins();
         state["screen"] = {vx::Screen::width(), vx::Screen::height()};
+        state["cpuMs"] = run->frameCpuMs;
         if (auto* player = vx::PlayerController::Instance.Get()) {
             const vx::Vec3 p = player->PelvisPosition();
             state["player"] = {p.x, p.y, p.z};

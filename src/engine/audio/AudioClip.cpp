@@ -118,7 +118,9 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     const size_t step = static_cast<size_t>(bits / 8);
     const size_t frames = sampleBytes / (step * static_cast<size_t>(channels));
     std::vector<int16_t> out(frames * static_cast<size_t>(channels));
-    if (format == 1 && bits == 16 && std::endian::native == std::endian::little) {
+    if (out.empty()) {
+        // A data chunk shorter than one frame: a clip of no samples (and nothing to copy).
+    } else if (format == 1 && bits == 16 && std::endian::native == std::endian::little) {
         std::memcpy(out.data(), samples, out.size() * sizeof(int16_t));  // already what we keep
     } else {
         for (size_t i = 0; i < out.size(); ++i)

@@ -33,12 +33,12 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* error, C
     };
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return fail("no OpenAL output device could be opened");
-    // The game plays through its own pool of sources and uses no effects: a context sized for
-    // that, without the auxiliary sends (each voice would carry their mixing state; about
-    // 0.75 MiB with OpenAL Soft's default two).
+        // The game plays through its own pool of sources and uses no effects: a context sized for
+        // that, without the auxiliary sends (each voice would carry their mixing state; about
+        // 0.75 MiB with OpenAL Soft's default two).
 #if !defined(__EMSCRIPTEN__)
-    const ALCint attributes[] = {ALC_MONO_SOURCES, c_sourcePoolSize, ALC_STEREO_SOURCES, 0,
-                                 ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    const ALCint attributes[] = {
+        ALC_MONO_SOURCES, c_sourcePoolSize, ALC_STEREO_SOURCES, 0, ALC_MAX_AUXILIARY_SENDS, 0, 0};
 #else
     // The browser's OpenAL has no effects and refuses attributes it does not know: its defaults.
     const ALCint* attributes = nullptr;
@@ -151,7 +151,8 @@ void OpenAlAudioDevice::SetPaused(bool paused) {
             m_pausedSources.push_back(source);
         }
     } else {
-        for (ALuint source : m_pausedSources) alSourcePlay(source);
+        for (ALuint source : m_pausedSources)
+            alSourcePlay(source);
         m_pausedSources.clear();
     }
 }

@@ -386,7 +386,8 @@ std::shared_ptr<const FigureSkin> FigureSkin::FromJson(const Json& doc, const st
         if (doc.contains("extras")) {
             const Json& extras = doc["extras"];
             if (!extras.is_object())
-                Fail(name + ": field 'extras'", "expected {\"bone\": [{\"name\": ..., \"kind\": ...}, ...], ...}");
+                Fail(name + ": field 'extras'",
+                     "expected {\"bone\": [{\"name\": ..., \"kind\": ...}, ...], ...}");
             for (auto& [bone, list] : extras.items()) {
                 std::string where = name + ": extras: '" + bone + "'";
                 if (!IsFigureBone(bone)) Fail(where, "not a bone of a figure");
@@ -394,7 +395,8 @@ std::shared_ptr<const FigureSkin> FigureSkin::FromJson(const Json& doc, const st
                 for (size_t i = 0; i < list.size(); ++i) {
                     const Json& piece = list[i];
                     std::string at = where + " [" + std::to_string(i) + "]";
-                    if (!piece.is_object()) Fail(at, "expected {\"name\": ..., \"kind\": ..., \"size\": ...}");
+                    if (!piece.is_object())
+                        Fail(at, "expected {\"name\": ..., \"kind\": ..., \"size\": ...}");
                     OnlyKeys(piece, {"name", "kind", "size", "center", "rotation", "color"}, at);
                     Extra e;
                     const Json& pieceName = Required(piece, "name", at);

@@ -229,7 +229,8 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
         be.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(be.solids.size()));
         const btTransform toBody(be.principal.transpose());
         for (size_t i = 0; i < be.solids.size(); ++i) {
-            be.compound->addChildShape(be.principalAxes ? toBody * locals[i] : locals[i], be.solids[i]->shape.get());
+            be.compound->addChildShape(be.principalAxes ? toBody * locals[i] : locals[i],
+                                       be.solids[i]->shape.get());
             be.solids[i]->childIndex = static_cast<int>(i);
         }
         shape = be.compound.get();

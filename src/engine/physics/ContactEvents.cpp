@@ -170,7 +170,12 @@ void ContactEvents::GatherAndDispatch() {
     const int n = m_world.dispatcher().getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = m_world.dispatcher().getManifoldByIndexInternal(i);
-        if (m_world.IsPredictive(m)) continue;
+        // Most manifolds hold no touching point (contacts are kept from 10 cm on): those need no
+        // look at whether CCD predicted them.
+        bool touches = false;
+        for (int k = 0; k < m->getNumContacts() && !touches; ++k)
+            touches = m->getContactPoint(k).getDistance() <= c_touchDistance;
+        if (!touches || m_world.IsPredictive(m)) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         for (int k = 0; k < m->getNumContacts(); ++k) {

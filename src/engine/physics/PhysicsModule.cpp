@@ -154,8 +154,8 @@ void PhysicsModule::OnComponentEnabled(Component& c) {
     // frame (or from Update), not from inside a contact callback.
     VX_ASSERT(!m_parts->contacts.dispatching() ||
                   !(dynamic_cast<Collider*>(&c) || dynamic_cast<Rigidbody*>(&c) || dynamic_cast<Joint*>(&c)),
-              "a physics component was added or enabled during contact dispatch on '" + c.gameObject().Path() +
-                  "'");
+              "a physics component was added or enabled during contact dispatch on '" +
+                  c.gameObject().Path() + "'");
     m_parts->scene.Add(c);
 }
 void PhysicsModule::OnComponentDisabled(Component& c) {

@@ -142,7 +142,8 @@ void PhysicsScene::RemoveBody(BodyEntry& be) {
 }
 
 void PhysicsScene::RemoveJointConstraint(JointEntry& je) {
-    if (je.constraint && je.inWorld && m_world.exists()) m_world.world().removeConstraint(je.constraint.get());
+    if (je.constraint && je.inWorld && m_world.exists())
+        m_world.world().removeConstraint(je.constraint.get());
     je.inWorld = false;
     je.constraint.reset();
     je.a = je.b = nullptr;

@@ -89,7 +89,8 @@ void PhysicsSync::SyncJoints() {
                               "' needs a Rigidbody on the same object");
             je.warned = true;
         }
-        if (je.constraint && (!ready || je.a != a || je.b != b || j.m_dirty)) m_scene.RemoveJointConstraint(je);
+        if (je.constraint && (!ready || je.a != a || je.b != b || j.m_dirty))
+            m_scene.RemoveJointConstraint(je);
         if (!ready || je.constraint) continue;
         if (a == b) {
             if (!je.warned)
@@ -170,7 +171,8 @@ void PhysicsSync::SyncIgnoredPairs() {
         }
         // Contacts found before the change are dropped, so the pair starts afresh.
         if (changed && be->inWorld && be->body->getBroadphaseHandle())
-            m_world.world().getPairCache()->cleanProxyFromPairs(be->body->getBroadphaseHandle(), &m_world.dispatcher());
+            m_world.world().getPairCache()->cleanProxyFromPairs(be->body->getBroadphaseHandle(),
+                                                                &m_world.dispatcher());
         rb.m_ignoreDirty = false;
     }
 }

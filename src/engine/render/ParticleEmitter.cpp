@@ -22,6 +22,7 @@ const bool s_registered = Registry::Type<ParticleEmitter>("ParticleEmitter")
                               .Field("drag", &ParticleEmitter::m_drag)
                               .Field("size", &ParticleEmitter::m_size)
                               .Field("endSize", &ParticleEmitter::m_endSize)
+                              .Field("stretch", &ParticleEmitter::m_stretch)
                               .Field("fadeIn", &ParticleEmitter::m_fadeIn)
                               .Field("endAlpha", &ParticleEmitter::m_endAlpha)
                               .Field("box", &ParticleEmitter::m_box)
@@ -133,7 +134,14 @@ void ParticleEmitter::Place(Particle& p) {
     const float d = m_size + (m_endSize - m_size) * t;
     // The particle's own size, whatever the emitter's object is scaled by.
     const Vec3 parentScale = glm::max(transform().lossyScale(), Vec3(1e-4f));
-    mesh->size = Vec3(d) / parentScale;
+    Vec3 size(d);
+    if (m_stretch > 1.0f) {
+        // Longer along the emitter's direction (its local axes: particles are not turned).
+        const Vec3 along =
+            glm::abs(glm::length(m_direction) > 0 ? glm::normalize(m_direction) : Vec3(0, 0, 1));
+        size += along * (d * (m_stretch - 1.0f));
+    }
+    mesh->size = size / parentScale;
     const float in = m_fadeIn > 0 ? std::min(1.0f, t / m_fadeIn) : 1.0f;
     Color c = p.color;
     c.a *= in * (1.0f + (m_endAlpha - 1.0f) * t);

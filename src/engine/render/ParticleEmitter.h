@@ -49,6 +49,9 @@ public:
     float m_drag = 0;
     float m_size = 0.1f;
     float m_endSize = 0.1f;
+    /// Length of a particle along `direction` over its width: 1 draws round puffs, more draws
+    /// streaks that show the way the particles go (air streams). Default 1.
+    float m_stretch = 1.0f;
     float m_fadeIn = 0.1f;
     float m_endAlpha = 0;
     Vec3 m_box{0.0f};

@@ -438,9 +438,45 @@ RenderFrame RenderModule::BuildFrame() const {
     World& world = app->world();
     const float alpha = InterpolationAlpha(Time::time(), Time::fixedTime(), Time::fixedDeltaTime());
 
+    // What no camera can see is passed by before its drawn pose is worked out: a sphere round
+    // the mesh at the object's pose of the last step, widened by more than anything travels
+    // in a step, against every camera's view.
+    struct View {
+        uint32_t mask;
+        ViewVolume volume;
+    };
+    std::vector<View> views;
+    for (Camera* camera : world.FindObjectsOfType<Camera>()) {
+        Pose eye = DrawPose(camera->transform(), alpha);
+        const glm::mat4 view =
+            glm::inverse(glm::translate(glm::mat4(1.0f), eye.position) * glm::mat4_cast(eye.rotation));
+        views.push_back(
+            {static_cast<uint32_t>(camera->cullingMask), ViewVolume(camera->projectionMatrix() * view)});
+    }
+    constexpr float c_stepTravel = 2.0f;  // m: 100 m/s for a step
+    auto unseen = [&](const Component& c, const MeshKey& key, const Vec3& scale, const Vec3& center) {
+        const Transform& t = c.transform();
+        const int layer = c.gameObject().layer();
+        const Vec3 s = glm::abs(t.lossyScale());
+        const float stretch = std::max({s.x, s.y, s.z});
+        const float reach =
+            (UnitRadius(key) * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) +
+             glm::length(center)) *
+                stretch +
+            c_stepTravel;
+        const Vec3 at = t.position();
+        for (const View& v : views)
+            if (layer >= 0 && layer < 32 && (v.mask >> layer) & 1u && v.volume.Sees(at, reach)) return false;
+        return true;
+    };
+
     std::vector<Drawable> drawables;
     auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
                    const Color& color, std::shared_ptr<const Texture> texture) {
+        {
+            auto [key, scale] = MeshAndScale(kind, size);
+            if (unseen(c, key, scale, center)) return;
+        }
         Pose pose = DrawPose(c.transform(), alpha);
         auto [key, scale] = MeshAndScale(kind, size);
         Drawable d;

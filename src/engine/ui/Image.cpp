@@ -8,17 +8,18 @@
 namespace vx {
 namespace {
 
-const bool s_registered = Registry::Type<Image>("Image")
-                              .Base<Graphic>()
-                              .Field("sprite", &Image::m_sprite)
-                              .Field("imageType", &Image::m_type)  // "type" names the component in scene files
-                              .Field("shape", &Image::m_shape)
-                              .Field("cornerRadius", &Image::m_cornerRadius)
-                              .Field("spriteBorder", &Image::m_spriteBorder)
-                              .Field("preserveAspect", &Image::m_preserveAspect)
-                              .Field("fillCenter", &Image::m_fillCenter)
-                              .Field("pixelsPerUnitMultiplier", &Image::m_pixelsPerUnitMultiplier)
-                              .Done();
+const bool s_registered =
+    Registry::Type<Image>("Image")
+        .Base<Graphic>()
+        .Field("sprite", &Image::m_sprite)
+        .Field("imageType", &Image::m_type)  // "type" names the component in scene files
+        .Field("shape", &Image::m_shape)
+        .Field("cornerRadius", &Image::m_cornerRadius)
+        .Field("spriteBorder", &Image::m_spriteBorder)
+        .Field("preserveAspect", &Image::m_preserveAspect)
+        .Field("fillCenter", &Image::m_fillCenter)
+        .Field("pixelsPerUnitMultiplier", &Image::m_pixelsPerUnitMultiplier)
+        .Done();
 
 }  // namespace
 

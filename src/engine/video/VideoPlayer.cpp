@@ -21,8 +21,12 @@ constexpr int c_defaultSize = 256;
 
 VideoPlayer::~VideoPlayer() = default;
 
-int VideoPlayer::width() const { return m_playback ? m_playback->width() : 0; }
-int VideoPlayer::height() const { return m_playback ? m_playback->height() : 0; }
+int VideoPlayer::width() const {
+    return m_playback ? m_playback->width() : 0;
+}
+int VideoPlayer::height() const {
+    return m_playback ? m_playback->height() : 0;
+}
 
 void VideoPlayer::Play() {
     Stop();
@@ -50,7 +54,9 @@ void VideoPlayer::OnEnable() {
     if (playOnAwake && !url.empty()) Play();
 }
 
-void VideoPlayer::OnDisable() { Stop(); }
+void VideoPlayer::OnDisable() {
+    Stop();
+}
 
 void VideoPlayer::Update() {
     if (!m_playback) return;

@@ -25,7 +25,6 @@
 
 namespace vx {
 
-
 enum class VideoAudioOutputMode { None = 0 };
 
 class VideoPlayer : public Component {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
-#include <vector>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -16,9 +16,12 @@ namespace {
 
 // Makes a muted, looping <video> over the bytes; returns its handle (> 0).
 EM_JS(int, vx_video_open, (const uint8_t* bytes, int length, int outWidth, int outHeight), {
-    var videos = Module.vxVideos || (Module.vxVideos = {next: 1});
+    var videos = Module.vxVideos || (Module.vxVideos = {next : 1});
     var id = videos.next++;
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + length)], {type: "video/mp4"});
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + length)], {
+        type:
+            "video/mp4"
+    });
     var url = URL.createObjectURL(blob);
     var video = document.createElement("video");
     video.muted = true;
@@ -29,13 +32,25 @@ EM_JS(int, vx_video_open, (const uint8_t* bytes, int length, int outWidth, int o
     var canvas = document.createElement("canvas");
     canvas.width = outWidth;
     canvas.height = outHeight;
-    var entry = {video: video, url: url, canvas: canvas, context: canvas.getContext("2d", {willReadFrequently: true}),
-                 failed: 0, shownTime: -1, loops: 0, lastTime: 0};
-    video.addEventListener("error", function() { entry.failed = 1; });
-    video.addEventListener("seeked", function() { if (video.currentTime < entry.lastTime) entry.loops++; });
+    var entry = {
+        video : video,
+        url : url,
+        canvas : canvas,
+        context : canvas.getContext("2d", {willReadFrequently : true}),
+        failed : 0,
+        shownTime : -1,
+        loops : 0,
+        lastTime : 0
+    };
+    video.addEventListener(
+        "error", function() { entry.failed = 1; });
+    video.addEventListener(
+        "seeked", function() {
+            if (video.currentTime < entry.lastTime) entry.loops++;
+        });
     video.src = url;
     var playing = video.play();
-    if (playing && playing.catch) playing.catch(function() {});
+    if (playing && playing.catch) playing.catch(function(){});
     videos[id] = entry;
     return id;
 });
@@ -69,9 +84,9 @@ EM_JS(int, vx_video_frame, (int id, uint8_t* rgba, int outWidth, int outHeight),
     var video = entry.video;
     if (video.paused) {
         var playing = video.play();
-        if (playing && playing.catch) playing.catch(function() {});
+        if (playing && playing.catch) playing.catch(function(){});
     }
-    if (video.readyState < 2 || video.currentTime === entry.shownTime) return 0;
+    if (video.readyState < 2 || video.currentTime == = entry.shownTime) return 0;
     if (video.currentTime < entry.lastTime) entry.loops++;
     entry.lastTime = video.currentTime;
     entry.shownTime = video.currentTime;
@@ -139,7 +154,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VideoPlayback> BrowserVideoPlayer::Open(const std::string& file, int outWidth, int outHeight) {
+std::unique_ptr<VideoPlayback> BrowserVideoPlayer::Open(const std::string& file, int outWidth,
+                                                        int outHeight) {
     return std::make_unique<BrowserVideoPlayback>(file, outWidth, outHeight);
 }
 

@@ -231,12 +231,14 @@ TEST(FigureSkinTest, SkinRecoloursAndReshapesBones) {
         << "by default a bone shows its collider";
     EXPECT_EQ(plain.color, def->color());
 
-    for (const char* bad : {R"({"colors": {}})", R"({"name": "X", "colors": {"tail": "#ffffff"}})",
-                            R"({"name": "X", "shapes": {"head": {"kind": "cone", "size": [1, 1, 1]}}})",
-                            R"({"name": "X", "colours": {}})",
-                            R"({"name": "X", "extras": {"tail": [{"name": "a", "kind": "box", "size": [1, 1, 1], "color": "#fff"}]}})",
-                            R"({"name": "X", "extras": {"head": [{"name": "hat", "kind": "box", "size": [1, 1, 1]}]}})",
-                            R"({"name": "X", "extras": {"head": {"name": "hat"}}})"}) {
+    for (
+        const char* bad :
+        {R"({"colors": {}})", R"({"name": "X", "colors": {"tail": "#ffffff"}})",
+         R"({"name": "X", "shapes": {"head": {"kind": "cone", "size": [1, 1, 1]}}})",
+         R"({"name": "X", "colours": {}})",
+         R"({"name": "X", "extras": {"tail": [{"name": "a", "kind": "box", "size": [1, 1, 1], "color": "#fff"}]}})",
+         R"({"name": "X", "extras": {"head": [{"name": "hat", "kind": "box", "size": [1, 1, 1]}]}})",
+         R"({"name": "X", "extras": {"head": {"name": "hat"}}})"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(FigureSkin::FromJson(Json::parse(bad), "skins/bad.json", &error));
         EXPECT_EQ(error.rfind("skins/bad.json: ", 0), 0u) << error;

@@ -55,7 +55,8 @@ protected:
         for (size_t i = 0; i < bones.size(); ++i)
             for (size_t j = i + 1; j < bones.size(); ++j) {
                 if (bones[j].parent == bones[i].name || bones[i].parent == bones[j].name) continue;
-                deepest = std::max(deepest, -Distance(*Body(bones[i].name.c_str()), *Body(bones[j].name.c_str())));
+                deepest =
+                    std::max(deepest, -Distance(*Body(bones[i].name.c_str()), *Body(bones[j].name.c_str())));
             }
         return deepest;
     }
@@ -152,8 +153,9 @@ TEST_F(FigureSimulationTest, LimbsDoNotFoldThroughEachOtherAndJointsStayClosed) 
         Vec3 pelvis;     // launch velocity of the pelvis; the others get a fifth
         float dropFrom;  // or a fall head first from this height
     };
-    for (const Case& c : {Case{"strongest swipe", {-40.5f, 13, 0}, 0}, Case{"default swipe", {19.09f, 19.09f, 0}, 0},
-                          Case{"straight up", {0, 40.5f, 0}, 0}, Case{"fall head first", {0, 0, 0}, 3}}) {
+    for (const Case& c :
+         {Case{"strongest swipe", {-40.5f, 13, 0}, 0}, Case{"default swipe", {19.09f, 19.09f, 0}, 0},
+          Case{"straight up", {0, 40.5f, 0}, 0}, Case{"fall head first", {0, 0, 0}, 3}}) {
         SCOPED_TRACE(c.what);
         Restart();
         if (c.dropFrom > 0) {

@@ -127,9 +127,9 @@ TEST(FigureTest, SkeletonWithoutPhysicsWearsItsSkin) {
     // The robot's extra pieces sit below their bones: an antenna with its bulb and the eyes on
     // the head, a boot on each lower leg.
     EXPECT_EQ(NamesBelow(*skin),
-              (std::vector<std::string>{"root", "hips", "spine2", "head", "antenna", "bulb", "eyes", "shoulderL",
-                                        "elbowL", "shoulderR", "elbowR", "upperLegL", "lowerLegL", "bootL",
-                                        "upperLegR", "lowerLegR", "bootR"}));
+              (std::vector<std::string>{"root", "hips", "spine2", "head", "antenna", "bulb", "eyes",
+                                        "shoulderL", "elbowL", "shoulderR", "elbowR", "upperLegL",
+                                        "lowerLegL", "bootL", "upperLegR", "lowerLegR", "bootR"}));
     EXPECT_EQ(NamesBelow(*app.world().Find("Bare")), c_depthFirst);
     Figure* figure = skin->GetComponent<Figure>();
     EXPECT_TRUE(figure->bodies().empty());
@@ -144,7 +144,8 @@ TEST(FigureTest, SkeletonWithoutPhysicsWearsItsSkin) {
     EXPECT_EQ(figure->bone("elbowL")->GetComponent<MeshShape>()->kind, PrimitiveKind::Cylinder);
     EXPECT_EQ(figure->bone("hips")->GetComponent<MeshShape>()->color,
               (Color{0xb8 / 255.0f, 0xc0 / 255.0f, 0xc8 / 255.0f, 1}));
-    const MeshShape* bulb = figure->bone("head")->transform().Find("bulb")->gameObject().GetComponent<MeshShape>();
+    const MeshShape* bulb =
+        figure->bone("head")->transform().Find("bulb")->gameObject().GetComponent<MeshShape>();
     ASSERT_TRUE(bulb);
     EXPECT_EQ(bulb->kind, PrimitiveKind::Sphere);
     EXPECT_EQ(bulb->color, (Color{1, 0x3b / 255.0f, 0x3b / 255.0f, 1}));

@@ -94,8 +94,12 @@ TEST(BodySettingsTest, SettingAVelocityWakesASleepingBody) {
         EXPECT_FALSE(rb->IsSleeping());
         w.Steps(1);
         EXPECT_FALSE(rb->IsSleeping());
-        if (c.linear.y > 0) EXPECT_GT(rb->position().y, 0.52f);
-        if (c.angular.y > 0) EXPECT_GT(rb->angularVelocity().y, 3.0f);
+        if (c.linear.y > 0) {
+            EXPECT_GT(rb->position().y, 0.52f);
+        }
+        if (c.angular.y > 0) {
+            EXPECT_GT(rb->angularVelocity().y, 3.0f);
+        }
     }
 }
 

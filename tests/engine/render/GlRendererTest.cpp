@@ -121,7 +121,7 @@ TEST_F(GlRendererTest, ABackdropSkyBlendsFromBottomToTopBehindWhatStandsInFrontO
     GameObject* sky = game->world().CreateObject("Sky");
     sky->transform().SetPosition({0, 0, 5});
     auto* gradient = sky->AddComponent<SkyGradient>();
-    gradient->size = {40, 12};  // taller than the view
+    gradient->size = {40, 12};                        // taller than the view
     gradient->colors = {{1, 0, 0, 1}, {0, 1, 0, 1}};  // red at the bottom, green at the top
     game->Frame();
     std::vector<uint8_t> pixels = renderer->ReadPixels(*view);

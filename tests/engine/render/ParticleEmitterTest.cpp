@@ -57,6 +57,30 @@ TEST(ParticleEmitterTest, ABurstFliesFadesAndEndsAndItsObjectSwitchesOff) {
     EXPECT_EQ(puff.children().size(), 12u) << "the spent particles' objects are sent off again";
 }
 
+TEST(ParticleEmitterTest, StretchedParticlesAreStreaksAlongTheDirectionOfFlight) {
+    WorldScene scene(Json::array({{{"name", "Stream"},
+                                   {"components",
+                                    {{{"type", "ParticleEmitter"},
+                                      {"burst", 4},
+                                      {"lifetime", 1.0},
+                                      {"speed", 1},
+                                      {"direction", {0, 0, 1}},
+                                      {"size", 0.1},
+                                      {"endSize", 0.1},
+                                      {"stretch", 5},
+                                      {"mesh", "box"}}}}}}));
+    ASSERT_TRUE(scene.Start());
+    scene.Steps(5);
+    GameObject& stream = *scene.world().roots().front();
+    ASSERT_EQ(Particles(stream), 4u);
+    for (const auto& child : stream.children()) {
+        const Vec3 size = child->GetComponent<MeshRenderer>()->size;
+        EXPECT_NEAR(size.x, 0.1f, 1e-5f);
+        EXPECT_NEAR(size.y, 0.1f, 1e-5f);
+        EXPECT_NEAR(size.z, 0.5f, 1e-5f) << "five times as long as wide, along the flight";
+    }
+}
+
 TEST(ParticleEmitterTest, AStreamKeepsAboutRateTimesLifetimeParticlesInsideItsBox) {
     WorldScene scene(Json::array({{{"name", "Stream"},
                                    {"components",

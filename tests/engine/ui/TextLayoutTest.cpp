@@ -132,7 +132,7 @@ TEST_F(TextLayoutTest, BestFitShrinksATextUntilItFitsWhole) {
     };
     const float soundOff = Width("SOUND OFF");
     const Case cases[] = {
-        {"SOUND OFF", {soundOff + 1, firstLine + 1}, false},  // fits as it is
+        {"SOUND OFF", {soundOff + 1, firstLine + 1}, false},    // fits as it is
         {"SOUND OFF", {soundOff * 0.8f, firstLine + 1}, true},  // would lose its second line
         {"abcdefghij", {Width("abcdef"), 1000}, true},          // would break a word
     };

@@ -83,7 +83,8 @@ TEST(AiControllerTest, ARivalRestingAcrossTwoPiecesOfGroundStaysGroundedWhenOneC
         .rival = true,
         .extra = {{{"name", "Slab"},
                    {"position", {3, -0.5, -1.5}},
-                   {"components", {{{"type", "BoxCollider"}, {"size", {4, 1, 3}}}, {{"type", "CrumblingGround"}}}}}}});
+                   {"components",
+                    {{{"type", "BoxCollider"}, {"size", {4, 1, 3}}}, {{"type", "CrumblingGround"}}}}}}});
     CrumblingGround::s_armed = false;
     run.manager().Play();
     run.Seconds(3.0);  // never in a zone, the released rival heaps on the floor and the slab

@@ -36,7 +36,9 @@ Path Over(const char* what, float height, float depth = 0) {
 }
 
 // A drop from 4 m straight down at `x` across the gate.
-Path Drop(const char* what, float x, bool completes = true) { return {what, {x, 4, 0}, {0, 0, 0}, completes}; }
+Path Drop(const char* what, float x, bool completes = true) {
+    return {what, {x, 4, 0}, {0, 0, 0}, completes};
+}
 
 // Moves the whole ragdoll so that its pelvis is at `pelvis`, every body at rest, then gives every
 // body `velocity`. Bones are nested, so all targets are taken first and set parents first.
@@ -68,10 +70,9 @@ TEST(FinishGateTest, TheLevelCompletesWhereverTheFigurePassesThroughTheGate) {
              Drop("dropping short of the gate", 3.5f, false),
          }) {
         SCOPED_TRACE(path.what);
-        FigureRun run(FigureRunOptions{
-            .extra = {{{"name", "Gate"},
-                       {"template", "templates/course/Finish.json"},
-                       {"position", {c_gate.x, c_gate.y, c_gate.z}}}}});
+        FigureRun run(FigureRunOptions{.extra = {{{"name", "Gate"},
+                                                  {"template", "templates/course/Finish.json"},
+                                                  {"position", {c_gate.x, c_gate.y, c_gate.z}}}}});
         run.manager().Play();
         run.Seconds(1.2);  // released and carried to the start depth
         ASSERT_FALSE(run.manager().IsLevelCompleted());

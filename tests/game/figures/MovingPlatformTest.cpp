@@ -22,32 +22,33 @@ using Json = nlohmann::json;
 constexpr const char* c_hips = "Player/Ragdoll/root/hips";
 
 Json Box(const std::string& name, const Json& position, const Json& size) {
-    return {{"name", name}, {"position", position}, {"components", {{{"type", "BoxCollider"}, {"size", size}}}}};
+    return {
+        {"name", name}, {"position", position}, {"components", {{{"type", "BoxCollider"}, {"size", size}}}}};
 }
 
 /// A kinematic platform as the courses build it, moving to and fro between two points.
 Json Platform(const Json& from, const Json& to, const Json& size, float moveTime) {
-    return Json::array(
-        {{{"name", "Platform"},
-          {"position", from},
-          {"components",
-           {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-            {{"type", "BoxCollider"}, {"size", size}},
-            {{"type", "PlatformMoveBetweenPoints"},
-             {"m_movedRigidbogy", "Platform#Rigidbody"},
-             {"MovePoints", {"PlatformPoint0", "PlatformPoint1"}},
-             {"LoopMode", 1},
-             {"MoveTime", moveTime}}}}},
-         {{"name", "PlatformPoint0"}, {"position", from}},
-         {{"name", "PlatformPoint1"}, {"position", to}}});
+    return Json::array({{{"name", "Platform"},
+                         {"position", from},
+                         {"components",
+                          {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                           {{"type", "BoxCollider"}, {"size", size}},
+                           {{"type", "PlatformMoveBetweenPoints"},
+                            {"m_movedRigidbogy", "Platform#Rigidbody"},
+                            {"MovePoints", {"PlatformPoint0", "PlatformPoint1"}},
+                            {"LoopMode", 1},
+                            {"MoveTime", moveTime}}}}},
+                        {{"name", "PlatformPoint0"}, {"position", from}},
+                        {{"name", "PlatformPoint1"}, {"position", to}}});
 }
 
 /// A ledge from x = -2 to 3 over a pit 4 m deep, a far ledge from x = -30 to -16, and a platform
 /// in the pit whose top is level with both, running at 2 m/s from the near ledge 9 m away and back,
 /// as the courses have them.
 Json Pit() {
-    Json ground = Json::array({Box("Ledge", {0.5, -0.5, 0}, {5, 1, 8}), Box("FarLedge", {-23, -0.5, 0}, {14, 1, 8}),
-                               Box("PitFloor", {-9, -4.5, 0}, {30, 1, 8})});
+    Json ground =
+        Json::array({Box("Ledge", {0.5, -0.5, 0}, {5, 1, 8}), Box("FarLedge", {-23, -0.5, 0}, {14, 1, 8}),
+                     Box("PitFloor", {-9, -4.5, 0}, {30, 1, 8})});
     for (const Json& o : Platform({-3.5, -0.15, 0}, {-12.5, -0.15, 0}, {3, 0.3, 5}, 4.5f))
         ground.push_back(o);
     return ground;
@@ -70,9 +71,9 @@ Json Lift() {
 }
 
 struct Measures {
-    float deepest = 0;     // m, any part inside the platform
-    int longestSunk = 0;   // steps in a row with a part more than 2 cm inside it
-    float worstGap = 0;    // m, a bone's pivot from its point on the parent
+    float deepest = 0;    // m, any part inside the platform
+    int longestSunk = 0;  // steps in a row with a part more than 2 cm inside it
+    float worstGap = 0;   // m, a bone's pivot from its point on the parent
 };
 
 class Watch {
@@ -105,7 +106,8 @@ public:
         for (const BoneDefinition& def : m_figure.definition()->bones()) {
             if (def.joint.type == BoneJoint::Type::None) continue;
             const Transform& bone = m_figure.bone(def.name)->transform();
-            worst = std::max(worst, glm::length(bone.position() - bone.parent()->TransformPoint(def.position)));
+            worst =
+                std::max(worst, glm::length(bone.position() - bone.parent()->TransformPoint(def.position)));
         }
         return worst;
     }
@@ -142,8 +144,8 @@ TEST(MovingPlatformTest, PushesOrCarriesTheFigureWithoutCuttingIntoItAndTheNextS
     struct Case {
         const char* what;
         Json ground;
-        Vec3 root;         // where the figure's feet are put once play starts
-        float lie;         // radians about Z it is turned (about -90°: lying, its feet toward -X)
+        Vec3 root;  // where the figure's feet are put once play starts
+        float lie;  // radians about Z it is turned (about -90°: lying, its feet toward -X)
     };
     for (const Case& c : {
              // Dropped onto a lift, lying and standing, as it rises, turns and comes down.
@@ -168,7 +170,8 @@ TEST(MovingPlatformTest, PushesOrCarriesTheFigureWithoutCuttingIntoItAndTheNextS
         // Pieces stay joined: within a little under rides and falls, and closed in the heap.
         const float heapGap = watch.WorstJointGap();
         const auto [rise, travel] = Jump(run);
-        EXPECT_LE(watch.m.longestSunk, 2) << "a part stayed sunk in the platform (deepest " << watch.m.deepest << " m)";
+        EXPECT_LE(watch.m.longestSunk, 2)
+            << "a part stayed sunk in the platform (deepest " << watch.m.deepest << " m)";
         EXPECT_LT(watch.m.worstGap, 0.05f) << "the pieces came apart";
         EXPECT_LT(heapGap, 0.02f) << "a gap in the heap";
         EXPECT_GT(rise, 1.0f) << "a dud hop";

@@ -139,7 +139,8 @@ TEST(PlayerControllerTest, AFigureRestingAcrossTwoPiecesOfGroundStaysGroundedWhe
     FigureRun run(FigureRunOptions{
         .extra = {{{"name", "Slab"},
                    {"position", {0, -0.5, 0}},
-                   {"components", {{{"type", "BoxCollider"}, {"size", {6, 1, 8}}}, {{"type", "CrumblingGround"}}}}}}});
+                   {"components",
+                    {{{"type", "BoxCollider"}, {"size", {6, 1, 8}}}, {{"type", "CrumblingGround"}}}}}}});
     CrumblingGround::s_armed = false;
     run.manager().Play();
     run.Seconds(2.0);  // the released figure heaps on the floor and the slab

@@ -2,7 +2,13 @@
 // reset and stored, the rival's shorter list dresses it in skin 0 without touching the stored
 // choice, and stepping or setting a skin shows exactly one.
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/figures/FigureRun.h"
 
@@ -69,6 +75,44 @@ TEST(SkinsTest, SettingASkinThatDoesNotExistKeepsTheWornOne) {
     FigureRun run;
     run.player().SetSkin(7);
     EXPECT_EQ(Shown(run, "Player", 3), "100");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The colour most of a skin wears ("*" of its colours), 0..255 per channel.
+Vec3 MainColour(const std::string& skinPath) {
+    const nlohmann::json skin = nlohmann::json::parse(
+        std::ifstream(std::filesystem::path(VX_DEFAULT_CONTENT) / (skinPath + ".json")));
+    const std::string hex = skin["colors"]["*"];
+    return Vec3(std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                std::stoi(hex.substr(5, 2), nullptr, 16));
+}
+
+// The skins of a shipped figure template, as paths below the content ("figures/skins/rival_bot").
+std::vector<std::string> SkinsOf(const char* figureTemplate) {
+    const nlohmann::json figure = nlohmann::json::parse(
+        std::ifstream(std::filesystem::path(VX_DEFAULT_CONTENT) / "templates" / "figures" / figureTemplate));
+    std::vector<std::string> out;
+    for (const auto& skin : figure["object"]["components"][0]["m_skins"]) {
+        const std::string path = skin;
+        out.push_back("figures/skins/" + path.substr(path.rfind('/') + 1));
+    }
+    return out;
+}
+
+// Whatever skin the player wears, and whichever the rival wears (it changes only with the next
+// level), the two never look alike: no rival colour is near a player colour.
+TEST(SkinsTest, EveryRivalSkinStandsApartFromEveryPlayerSkin) {
+    const auto players = SkinsOf("Player.json"), rivals = SkinsOf("Rival.json");
+    ASSERT_EQ(players.size(), rivals.size());
+    for (const std::string& player : players)
+        for (const std::string& rival : rivals)
+            EXPECT_GE(glm::distance(MainColour(player), MainColour(rival)), 75.0f)
+                << player << " and " << rival;
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""The web build's own CPU per game second on a level played by its recorded solution.
+
+  tools/web-cpu.py [WEB_BUILD_DIR] [--level N] [--runs N] [--seconds S]
+
+Headless Chromium (software WebGL) plays ?level=N&script=solutions/levelN.jsonl from ./web.sh's
+server; the page's game counts the time it spends inside its frames (the wasm, and the WebGL
+calls it makes from there; not the browser's drawing). Printed: milliseconds of that per second
+of game time, the median of the runs. Compare with the native build's headless CPU per game
+second on the same level (bench/README.md).
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "web"))
+import devtools  # noqa: E402
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(root, "build", "web"))
+    parser.add_argument("--level", type=int, default=1)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=15.0)
+    args = parser.parse_args()
+    server = devtools.StaticServer(args.build)
+    results = []
+    try:
+        for _ in range(args.runs):
+            browser = devtools.Browser(width=390, height=844, scale=2.0)
+            try:
+                browser.navigate(server.url("index.html?level=%d&script=solutions/level%d.jsonl" % (args.level, args.level)))
+                browser.wait_for("window.vxTest && window.vxTest.state() && window.vxTest.state().time > 0.5", 120, "the level")
+                first = browser.evaluate("window.vxTest.state()")
+                deadline = time.time() + 180
+                while time.time() < deadline:
+                    now = browser.evaluate("window.vxTest.state()")
+                    if now.get("time", 0) >= first["time"] + args.seconds:
+                        break
+                    time.sleep(0.2)
+                per_second = (now["cpuMs"] - first["cpuMs"]) / (now["time"] - first["time"])
+                frames = now["frame"] - first["frame"]
+                results.append(per_second)
+                print("run: %.1f ms of the game's CPU per game second over %.1f s (%d frames)" %
+                      (per_second, now["time"] - first["time"], frames))
+            finally:
+                browser.close()
+    finally:
+        server.close()
+    print("level %d: median %.1f ms per game second over %d runs" % (args.level, statistics.median(results), len(results)))
+
+
+if __name__ == "__main__":
+    main()
