@@ -58,32 +58,33 @@ constexpr unsigned c_pausedHidden = 1u, c_pausedByPage = 2u;
 constexpr double c_maxPixelRatio = 2.0;
 
 // Tells the page what to show instead of the game (WebGL 2 missing, a failed start, the end).
+// clang-format off
 EM_JS(void, vx_page_message, (const char* text), {
     var message = UTF8ToString(text);
-    if (Module.vxShowMessage)
-        Module.vxShowMessage(message);
-    else
-        console.error(message);
+    if (Module.vxShowMessage) Module.vxShowMessage(message);
+    else console.error(message);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, vx_page_first_frame, (), {
     if (Module.vxFirstFrame) Module.vxFirstFrame();
 });
+// clang-format on
 
 // Mounts the page's IndexedDB at /data and reads it in; calls vx_web_start when done.
+// clang-format off
 EM_JS(void, vx_mount_data, (), {
     FS.mkdir("/data");
     try {
         FS.mount(IDBFS, {}, "/data");
-        FS.syncfs(
-            true, function(error) {
-                if (error) {
-                    Module.vxNoFiles = true;
-                    console.warn("The saved files could not be read (they are kept in memory this visit): " +
-                                 error);
-                }
-                _vx_web_start();
-            });
+        FS.syncfs(true, function(error) {
+            if (error) {
+                Module.vxNoFiles = true;
+                console.warn("The saved files could not be read (they are kept in memory this visit): " + error);
+            }
+            _vx_web_start();
+        });
     } catch (e) {
         // A page without storage of its own (a sandboxed frame): the files live in memory.
         Module.vxNoFiles = true;
@@ -91,8 +92,10 @@ EM_JS(void, vx_mount_data, (), {
         _vx_web_start();
     }
 });
+// clang-format on
 
 // Writes /data back to IndexedDB (in the background; a newer call waits for the one running).
+// clang-format off
 EM_JS(void, vx_save_data, (), {
     if (Module.vxNoFiles) return;
     if (window.vxPage && window.vxPage.steppedAside) return;  // another tab has the game now
@@ -101,18 +104,19 @@ EM_JS(void, vx_save_data, (), {
         return;
     }
     Module.vxSyncing = true;
-    FS.syncfs(
-        false, function(error) {
-            Module.vxSyncing = false;
-            if (error) console.warn("The saved files could not be written: " + error);
-            if (Module.vxSyncAgain) {
-                Module.vxSyncAgain = false;
-                _vx_save_data_again();
-            }
-        });
+    FS.syncfs(false, function(error) {
+        Module.vxSyncing = false;
+        if (error) console.warn("The saved files could not be written: " + error);
+        if (Module.vxSyncAgain) {
+            Module.vxSyncAgain = false;
+            _vx_save_data_again();
+        }
+    });
 });
+// clang-format on
 
 // The canvas's box on the page, CSS pixels: [left, top, width, height].
+// clang-format off
 EM_JS(void, vx_canvas_box, (double* box), {
     var r = Module.canvas.getBoundingClientRect();
     HEAPF64[(box >> 3) + 0] = r.left;
@@ -120,6 +124,7 @@ EM_JS(void, vx_canvas_box, (double* box), {
     HEAPF64[(box >> 3) + 2] = r.width;
     HEAPF64[(box >> 3) + 3] = r.height;
 });
+// clang-format on
 
 struct WebRun {
     LaunchOptions options;

@@ -10,6 +10,7 @@ namespace {
 // clang-format off
 // The outcome of a storage call as a malloc'ed string (the caller frees it): one digit (0 stored,
 // 1 refused, 2 full, 3 inactive) and the browser's reason.
+// clang-format off
 EM_JS(char*, vx_storage_probe, (), {
     var outcome = "0";
     try {
@@ -25,9 +26,11 @@ EM_JS(char*, vx_storage_probe, (), {
     }
     return allocateUTF8(outcome);
 });
+// clang-format on
 
 // The entry's text as a malloc'ed UTF-8 string (the caller frees it); 0 when it is missing, 1 when
 // the read was refused.
+// clang-format off
 EM_JS(char*, vx_storage_get, (const char* key), {
     var value = null;
     try {
@@ -38,7 +41,9 @@ EM_JS(char*, vx_storage_get, (const char* key), {
     if (value === null) return 0;
     return allocateUTF8(value);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, vx_storage_set, (const char* key, const char* value, int length), {
     if (window.vxPage && window.vxPage.steppedAside) return allocateUTF8("3the game is open in another tab");
     var outcome = "0";
@@ -50,12 +55,15 @@ EM_JS(char*, vx_storage_set, (const char* key, const char* value, int length), {
     }
     return allocateUTF8(outcome);
 });
+// clang-format on
 
 // Shows the player, once and unobtrusively, that progress will not be kept.
+// clang-format off
 EM_JS(void, vx_storage_notice, (const char* text), {
     var message = UTF8ToString(text);
     if (Module.vxStorageNotice) Module.vxStorageNotice(message);
 });
+// clang-format on
 
 // clang-format on
 

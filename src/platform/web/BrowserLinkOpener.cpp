@@ -8,6 +8,7 @@ namespace vx {
 namespace {
 
 // 1 when the browser opened the tab, 0 when it blocked it.
+// clang-format off
 EM_JS(int, vx_open_tab, (const char* url), {
     try {
         var tab = window.open(UTF8ToString(url), "_blank");
@@ -18,6 +19,7 @@ EM_JS(int, vx_open_tab, (const char* url), {
         return 0;
     }
 });
+// clang-format on
 
 }  // namespace
 

@@ -15,13 +15,11 @@ namespace vx {
 namespace {
 
 // Makes a muted, looping <video> over the bytes; returns its handle (> 0).
+// clang-format off
 EM_JS(int, vx_video_open, (const uint8_t* bytes, int length, int outWidth, int outHeight), {
-    var videos = Module.vxVideos || (Module.vxVideos = {next : 1});
+    var videos = Module.vxVideos || (Module.vxVideos = {next: 1});
     var id = videos.next++;
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + length)], {
-        type:
-            "video/mp4"
-    });
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + length)], {type: "video/mp4"});
     var url = URL.createObjectURL(blob);
     var video = document.createElement("video");
     video.muted = true;
@@ -32,29 +30,19 @@ EM_JS(int, vx_video_open, (const uint8_t* bytes, int length, int outWidth, int o
     var canvas = document.createElement("canvas");
     canvas.width = outWidth;
     canvas.height = outHeight;
-    var entry = {
-        video : video,
-        url : url,
-        canvas : canvas,
-        context : canvas.getContext("2d", {willReadFrequently : true}),
-        failed : 0,
-        shownTime : -1,
-        loops : 0,
-        lastTime : 0
-    };
-    video.addEventListener(
-        "error", function() { entry.failed = 1; });
-    video.addEventListener(
-        "seeked", function() {
-            if (video.currentTime < entry.lastTime) entry.loops++;
-        });
+    var entry = {video: video, url: url, canvas: canvas, context: canvas.getContext("2d", {willReadFrequently: true}),
+                 failed: 0, shownTime: -1, loops: 0, lastTime: 0};
+    video.addEventListener("error", function() { entry.failed = 1; });
+    video.addEventListener("seeked", function() { if (video.currentTime < entry.lastTime) entry.loops++; });
     video.src = url;
     var playing = video.play();
-    if (playing && playing.catch) playing.catch(function(){});
+    if (playing && playing.catch) playing.catch(function() {});
     videos[id] = entry;
     return id;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, vx_video_close, (int id), {
     var videos = Module.vxVideos || {};
     var entry = videos[id];
@@ -65,8 +53,10 @@ EM_JS(void, vx_video_close, (int id), {
     URL.revokeObjectURL(entry.url);
     delete videos[id];
 });
+// clang-format on
 
 // Fills size[0..3] with width, height, failed, loops.
+// clang-format off
 EM_JS(void, vx_video_info, (int id, int* size), {
     var entry = (Module.vxVideos || {})[id];
     var v = entry ? entry.video : null;
@@ -75,18 +65,20 @@ EM_JS(void, vx_video_info, (int id, int* size), {
     HEAP32[(size >> 2) + 2] = entry ? entry.failed : 1;
     HEAP32[(size >> 2) + 3] = entry ? entry.loops : 0;
 });
+// clang-format on
 
 // Draws the element's current frame, bottom row first, into `rgba` when it shows a frame not
 // drawn before; returns 1 then. Resumes a paused element (a page in the background pauses it).
+// clang-format off
 EM_JS(int, vx_video_frame, (int id, uint8_t* rgba, int outWidth, int outHeight), {
     var entry = (Module.vxVideos || {})[id];
     if (!entry || entry.failed) return 0;
     var video = entry.video;
     if (video.paused) {
         var playing = video.play();
-        if (playing && playing.catch) playing.catch(function(){});
+        if (playing && playing.catch) playing.catch(function() {});
     }
-    if (video.readyState < 2 || video.currentTime == = entry.shownTime) return 0;
+    if (video.readyState < 2 || video.currentTime === entry.shownTime) return 0;
     if (video.currentTime < entry.lastTime) entry.loops++;
     entry.lastTime = video.currentTime;
     entry.shownTime = video.currentTime;
@@ -97,6 +89,7 @@ EM_JS(int, vx_video_frame, (int id, uint8_t* rgba, int outWidth, int outHeight),
     HEAPU8.set(pixels, rgba);
     return 1;
 });
+// clang-format on
 
 class BrowserVideoPlayback final : public VideoPlayback {
 public:

@@ -28,10 +28,11 @@ std::string SizeText(size_t bytes) {
 }
 
 // Starts fetch() for a request; the outcome comes back through vx_fetch_done.
+// clang-format off
 EM_JS(void, vx_fetch_start,
       (double id, const char* method, const char* url, const char* headersJson, const uint8_t* body,
-       int bodyLength, int sendBody, double headersMs, double lowSpeedBytes, double lowSpeedSeconds,
-       double totalMs, double maxBytes),
+       int bodyLength, int sendBody, double headersMs, double lowSpeedBytes, double lowSpeedSeconds, double totalMs,
+       double maxBytes),
       {
           var fetches = Module.vxFetches || (Module.vxFetches = {});
           var controller = new AbortController();
@@ -45,10 +46,7 @@ EM_JS(void, vx_fetch_start,
           }
           function cleanup() {
               finished = true;
-              timers.forEach(function(t) {
-                  clearTimeout(t);
-                  clearInterval(t);
-              });
+              timers.forEach(function(t) { clearTimeout(t); clearInterval(t); });
               delete fetches[id];
           }
           function deliver(status, networkError, bytes, headerText, reason, statusText) {
@@ -66,72 +64,60 @@ EM_JS(void, vx_fetch_start,
               _free(s);
           }
           var init = {
-              method : UTF8ToString(method),
-              headers : JSON.parse(UTF8ToString(headersJson)),
-              signal : controller.signal,
-              redirect : "follow",
-              credentials : "omit",
-              cache : "no-store"
+              method: UTF8ToString(method),
+              headers: JSON.parse(UTF8ToString(headersJson)),
+              signal: controller.signal,
+              redirect: "follow",
+              credentials: "omit",
+              cache: "no-store"
           };
           if (sendBody) init.body = HEAPU8.slice(body, body + bodyLength);
-          if (totalMs > 0)
-              timers.push(setTimeout(
-                  function() { stop("the transfer took longer than " + (totalMs / 1000) + " s"); }, totalMs));
-          var headersTimer = setTimeout(
-              function() { stop("no answer within " + (headersMs / 1000) + " s"); }, headersMs);
+          if (totalMs > 0) timers.push(setTimeout(function() { stop("the transfer took longer than " + (totalMs / 1000) + " s"); }, totalMs));
+          var headersTimer = setTimeout(function() { stop("no answer within " + (headersMs / 1000) + " s"); }, headersMs);
           timers.push(headersTimer);
-          fetch(UTF8ToString(url), init)
-              .then(function(response) {
-                  clearTimeout(headersTimer);
-                  var headerText = "";
-                  response.headers.forEach(
-                      function(value, name) { headerText += name + ": " + value + "\n"; });
-                  var chunks = [];
-                  var total = 0;
-                  var recent = 0;
-                  if (lowSpeedSeconds > 0) {
-                      timers.push(setInterval(
-                          function() {
-                              if (recent < lowSpeedBytes * lowSpeedSeconds)
-                                  stop("slower than " + lowSpeedBytes + " bytes per second for " +
-                                       lowSpeedSeconds + " s");
-                              recent = 0;
-                          },
-                          lowSpeedSeconds * 1000));
-                  }
-                  var reader = response.body ? response.body.getReader() : null;
-                  function join() {
-                      var all = new Uint8Array(total);
-                      var at = 0;
-                      chunks.forEach(function(c) {
-                          all.set(c, at);
-                          at += c.length;
-                      });
-                      return all;
-                  }
-                  function pump() {
-                      if (!reader) return Promise.resolve();
-                      return reader.read().then(function(part) {
-                          if (part.done) return;
-                          total += part.value.length;
-                          recent += part.value.length;
-                          if (total > maxBytes) {
-                              why = "the response is larger than " + maxBytes + " bytes";
-                              controller.abort();
-                              throw new Error(why);
-                          }
-                          chunks.push(part.value);
-                          return pump();
-                      });
-                  }
-                  return pump().then(function() {
-                      deliver(response.status, 0, join(), headerText, "", response.statusText);
+          fetch(UTF8ToString(url), init).then(function(response) {
+              clearTimeout(headersTimer);
+              var headerText = "";
+              response.headers.forEach(function(value, name) { headerText += name + ": " + value + "\n"; });
+              var chunks = [];
+              var total = 0;
+              var recent = 0;
+              if (lowSpeedSeconds > 0) {
+                  timers.push(setInterval(function() {
+                      if (recent < lowSpeedBytes * lowSpeedSeconds)
+                          stop("slower than " + lowSpeedBytes + " bytes per second for " + lowSpeedSeconds + " s");
+                      recent = 0;
+                  }, lowSpeedSeconds * 1000));
+              }
+              var reader = response.body ? response.body.getReader() : null;
+              function join() {
+                  var all = new Uint8Array(total);
+                  var at = 0;
+                  chunks.forEach(function(c) { all.set(c, at); at += c.length; });
+                  return all;
+              }
+              function pump() {
+                  if (!reader) return Promise.resolve();
+                  return reader.read().then(function(part) {
+                      if (part.done) return;
+                      total += part.value.length;
+                      recent += part.value.length;
+                      if (total > maxBytes) {
+                          why = "the response is larger than " + maxBytes + " bytes";
+                          controller.abort();
+                          throw new Error(why);
+                      }
+                      chunks.push(part.value);
+                      return pump();
                   });
-              })
-              .catch(function(e) {
-                  if (finished) return;
-                  deliver(0, 1, null, "", why || String(e && e.message ? e.message : e), "");
+              }
+              return pump().then(function() {
+                  deliver(response.status, 0, join(), headerText, "", response.statusText);
               });
+          }).catch(function(e) {
+              if (finished) return;
+              deliver(0, 1, null, "", why || String(e && e.message ? e.message : e), "");
+          });
       });
 
 EM_JS(void, vx_fetch_abort, (double id), {
@@ -141,6 +127,7 @@ EM_JS(void, vx_fetch_abort, (double id), {
         delete fetches[id];
     }
 });
+// clang-format on
 
 }  // namespace
 
