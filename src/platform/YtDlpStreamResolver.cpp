@@ -20,6 +20,13 @@ double NumberField(const nlohmann::json& format, const char* name) {
     return it != format.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// A width or height in pixels. Missing, negative, fractional nonsense past any real video's size
+// or a number too large for an int reads as 0, "unknown", which the stream choice already handles.
+int PixelField(const nlohmann::json& format, const char* name) {
+    const double value = NumberField(format, name);
+    return value >= 0.0 && value <= 65536.0 ? static_cast<int>(value) : 0;
+}
+
 }  // namespace
 
 YtDlpStreamResolver::YtDlpStreamResolver(Options options) : m_options(std::move(options)) {
@@ -55,8 +62,8 @@ StreamListResult YtDlpStreamResolver::ParseOutput(const std::string& json) {
         s.ext = TextField(f, "ext");
         s.vcodec = TextField(f, "vcodec");
         s.acodec = TextField(f, "acodec");
-        s.width = static_cast<int>(NumberField(f, "width"));
-        s.height = static_cast<int>(NumberField(f, "height"));
+        s.width = PixelField(f, "width");
+        s.height = PixelField(f, "height");
         s.tbr = NumberField(f, "tbr");
         result.streams.push_back(std::move(s));
     }

@@ -86,6 +86,22 @@ TEST(StreamResolverTest, TheResolversOutputIsParsedWithTheDepthLimit) {
     }
 }
 
+// Sizes come from outside: one past an int, negative or not a size at all reads as unknown (0)
+// instead of overflowing the conversion.
+TEST(StreamResolverTest, SizesBeyondAnyVideoReadAsUnknown) {
+    const StreamListResult result = YtDlpStreamResolver::ParseOutput(
+        R"({"formats": [{"width": 37777770005, "height": -2}, {"width": 1e300, "height": "720"},
+                        {"width": 1920.0, "height": 1080}]})");
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(result.streams.size(), 3u);
+    EXPECT_EQ(result.streams[0].width, 0);
+    EXPECT_EQ(result.streams[0].height, 0);
+    EXPECT_EQ(result.streams[1].width, 0);
+    EXPECT_EQ(result.streams[1].height, 0);
+    EXPECT_EQ(result.streams[2].width, 1920);
+    EXPECT_EQ(result.streams[2].height, 1080);
+}
+
 class YtDlpStreamResolverTest : public ::testing::Test {
 protected:
     void SetUp() override {
