@@ -331,8 +331,13 @@ def case_tabs(run):
     button = first.evaluate("(function(){var r=document.querySelector('#message button').getBoundingClientRect();"
                             "return [r.left + r.width/2, r.top + r.height/2];})()")
     first.send("Page.bringToFront")
+    # "Play here" reloads the page: mark this one, so that the wait below sees the new page's first
+    # frame and saved coins rather than the old page's, still there for a moment after the tap.
+    first.evaluate("window.vxOldPage = true")
     first.tap(*button)
-    wait_first_frame(first)
+    first.wait_for("(function(){if (window.vxOldPage) return false;"
+                   " var s = window.vxPage && window.vxPage.firstFrameMs !== null && window.vxTest.state();"
+                   " return !!(s && s.coins !== undefined);})()", 120, "the first tab to take the game back")
     second.wait_for("window.vxPage.steppedAside", 20, "the second tab to step aside")
     back = state(first)
     check(back["coins"] == b1, "the first tab came back to %s, not %d coins" % (back, b1), first)
