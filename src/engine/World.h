@@ -158,14 +158,22 @@ private:
     // whose hook turned out to be the base class's empty one leaves its list. A component that
     // leaves a list leaves a null slot behind (so that a walk in progress neither skips nor
     // repeats anyone); the slots are closed up once they are half the list.
+    //
+    // Beside each entry the list keeps whether the component can run at all (started, enabled
+    // and not destroyed), kept up to date as those change: a walk reads these bytes in a row and
+    // looks at a component only when it may run, so the many components of inactive menus cost
+    // next to nothing.
     struct HookList {
         int walking = 0;
         size_t holes = 0;
         std::vector<Component*> entries;
+        std::vector<uint8_t> runnable;  // same length as entries
     };
     enum HookSlot { c_slotFixedUpdate, c_slotUpdate, c_slotLateUpdate, c_hookSlots };
     void RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)());
     void LeaveHookList(Component& c, int slot);
+    /// Brings the component's runnable bytes in the hook lists up to date.
+    void MarkRunnable(Component& c);
     void CompactHookList(int slot);
 
     /// Runs the destroy hooks of everything below `object` and takes its components out of the
