@@ -78,7 +78,8 @@ void World::RegisterComponent(Component& c) {
     for (int slot = 0; slot < c_hookSlots; ++slot) {
         c.m_hookSlots[slot] = static_cast<uint32_t>(m_hookLists[slot].entries.size());
         m_hookLists[slot].entries.push_back(&c);
-        m_hookLists[slot].runnable.push_back(c.m_started && c.m_enableCalled && !c.m_destroyed ? 1 : 0);
+        m_hookLists[slot].Grow();
+        m_hookLists[slot].SetRunnable(c.m_hookSlots[slot], c.m_started && c.m_enableCalled && !c.m_destroyed);
     }
     for (size_t slot = 0; slot < m_byType.size(); ++slot) {
         TypeList& list = m_byType[slot];
@@ -137,16 +138,16 @@ void World::LeaveHookList(Component& c, int slot) {
     c.m_hookSlots[slot] = Component::c_noSlot;
     if (at >= list.entries.size() || list.entries[at] != &c) return;
     list.entries[at] = nullptr;
-    list.runnable[at] = 0;
+    list.SetRunnable(at, false);
     ++list.holes;
 }
 
 void World::MarkRunnable(Component& c) {
-    const uint8_t runnable = c.m_started && c.m_enableCalled && !c.m_destroyed ? 1 : 0;
+    const bool runnable = c.m_started && c.m_enableCalled && !c.m_destroyed;
     for (int slot = 0; slot < c_hookSlots; ++slot) {
         HookList& list = m_hookLists[slot];
         const uint32_t at = c.m_hookSlots[slot];
-        if (at < list.entries.size() && list.entries[at] == &c) list.runnable[at] = runnable;
+        if (at < list.entries.size() && list.entries[at] == &c) list.SetRunnable(at, runnable);
     }
 }
 
@@ -158,12 +159,13 @@ void World::CompactHookList(int slot) {
         Component* c = list.entries[i];
         if (!c) continue;
         list.entries[kept] = c;
-        list.runnable[kept] = list.runnable[i];
+        list.SetRunnable(kept, list.IsRunnable(i));
         c->m_hookSlots[slot] = static_cast<uint32_t>(kept);
         ++kept;
     }
     list.entries.resize(kept);
-    list.runnable.resize(kept);
+    list.runnable.resize((kept + 63) / 64);
+    if (kept % 64) list.runnable.back() &= (uint64_t{1} << (kept % 64)) - 1;
     list.holes = 0;
 }
 
@@ -465,8 +467,7 @@ void World::RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)()
     const size_t n = list.entries.size();
     ++m_walking;
     ++list.walking;
-    for (size_t i = 0; i < n; ++i) {
-        if (!list.runnable[i]) continue;
+    for (size_t i = list.NextRunnable(0, n); i < n; i = list.NextRunnable(i + 1, n)) {
         Component* c = list.entries[i];
         if (!c || !c->m_started || !c->m_enableCalled || c->m_destroyed ||
             !c->gameObject().activeInHierarchy())
