@@ -1,6 +1,8 @@
 #pragma once
 // A coin on the course. Its body spins every frame by fixed angles (per frame, not per second,
-// so the spin follows the frame rate). The first body part of the player's figure to touch it
+// so the spin follows the frame rate). Out of every camera's view (its body's mesh not visible) it
+// stands still and counts the frames, and makes up their turns as soon as it is seen again, so
+// that it shows the angle it would have had. The first body part of the player's figure to touch it
 // takes it: the pickup effect shows, the coin's body and glow hide, the level run counts one
 // coin and the "coin" sound plays. A taken coin stays taken, and stays in the scene, until the
 // scene is loaded again. The rival's parts take nothing.
@@ -49,6 +51,10 @@ public:
 private:
     void StepSplash();
     float m_splashAge = -1;  // below 0: the splash is not playing
+    /// The body's own mesh, whose visibility lets the spin wait; null: it always spins.
+    Ref<MeshRenderer> m_bodyMesh;
+    /// Frames whose turn the body has not made yet.
+    int m_turnsOwed = 0;
     Vec3 m_splashScale{1.0f};
     /// The splash's own meshes (not the particles it may send off) and their alphas.
     std::vector<std::pair<Ref<MeshRenderer>, float>> m_splashMeshes;
