@@ -19,13 +19,14 @@ const bool s_registered = Registry::Type<Coin>("Coin")
                               .Field("RotateX", &Coin::RotateX)
                               .Field("RotateY", &Coin::RotateY)
                               .Field("RotateZ", &Coin::RotateZ)
+                              .Field("m_restOutOfView", &Coin::m_restOutOfView)
                               .Done();
 }  // namespace
 
 void Coin::Start() {
     m_isUsed = false;
     if (m_splashFx) m_splashFx->SetActive(false);
-    m_bodyMesh = m_coinObject ? m_coinObject->GetComponent<MeshRenderer>() : nullptr;
+    m_bodyMesh = m_coinObject && m_restOutOfView ? m_coinObject->GetComponent<MeshRenderer>() : nullptr;
     m_turnsOwed = 0;
 }
 

@@ -11,19 +11,22 @@ namespace {
 using test_support::Json;
 using test_support::LevelFlowRun;
 
-Json SpinningCoin() {
-    return Json::array(
-        {{{"name", "SpinCoin"},
-          {"position", {0, 30, 0}},
-          {"components", {{{"type", "Coin"}, {"m_coinObject", "SpinCoin/Body"}, {"RotateY", 3}}}},
-          {"children",
-           {{{"name", "Body"},
-             {"rotation", {90, 0, 0}},
-             {"components", {{{"type", "MeshRenderer"}, {"mesh", "cylinder"}}}}}}}}});
+Json SpinningCoin(bool restOutOfView) {
+    return Json::array({{{"name", "SpinCoin"},
+                         {"position", {0, 30, 0}},
+                         {"components",
+                          {{{"type", "Coin"},
+                            {"m_coinObject", "SpinCoin/Body"},
+                            {"RotateY", 3},
+                            {"m_restOutOfView", restOutOfView}}}},
+                         {"children",
+                          {{{"name", "Body"},
+                            {"rotation", {90, 0, 0}},
+                            {"components", {{{"type", "MeshRenderer"}, {"mesh", "cylinder"}}}}}}}}});
 }
 
 TEST(CoinTest, ACoinOutOfViewStandsStillAndMakesUpItsTurnsWhenSeenAgain) {
-    LevelFlowRun run(1, [](int) { return SpinningCoin(); });
+    LevelFlowRun run(1, [](int) { return SpinningCoin(true); });
     run.Start(1);
     GameObject& body = run.app().world().Find("SpinCoin")->transform().Find("Body")->gameObject();
     auto* mesh = body.GetComponent<MeshRenderer>();
@@ -51,6 +54,18 @@ TEST(CoinTest, ACoinOutOfViewStandsStillAndMakesUpItsTurnsWhenSeenAgain) {
     expected = glm::normalize(expected * turn);
     EXPECT_NEAR(glm::abs(glm::dot(body.transform().localRotation(), expected)), 1.0f, 1e-6f)
         << "at the angle it would have had";
+}
+
+TEST(CoinTest, WithoutTheSwitchACoinTurnsEveryFrameInViewOrNot) {
+    LevelFlowRun run(1, [](int) { return SpinningCoin(false); });
+    run.Start(1);
+    GameObject& body = run.app().world().Find("SpinCoin")->transform().Find("Body")->gameObject();
+    body.GetComponent<MeshRenderer>()->SetVisible(false);
+    const Quat before = body.transform().localRotation();
+    run.Frames(1);
+    EXPECT_NEAR(glm::abs(glm::dot(body.transform().localRotation(),
+                                  glm::normalize(before * math::FromEuler(Vec3(0, 3, 0))))),
+                1.0f, 1e-6f);
 }
 
 }  // namespace
