@@ -41,9 +41,11 @@ if ((profiling)); then
 fi
 jobs=$(scripts/jobs.sh)
 export VX_JOBS="$jobs"
+# Bullet twice: without SIMD and with it (the page picks the game's build by what the browser runs).
 scripts/web/build-bullet.sh "$obj"
+scripts/web/build-bullet.sh "$obj" simd
 # -O2: the game's CPU per game second is 0.6 times -Os's for a twentieth more to download
-# (bench/README.md). Not -msimd128: Safari plays WebGL 2 from 15 but WebAssembly SIMD only from 16.4.
+# (bench/README.md).
 opt="${VX_WEB_OPT:--O2}"
 emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" \
   -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF -DVX_WEB_OUT="$PWD/$out" "${profile_flags[@]}" >/dev/null

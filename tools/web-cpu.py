@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The web build's own CPU per game second on a level played by its recorded solution.
 
-  tools/web-cpu.py [WEB_BUILD_DIR] [--level N] [--runs N] [--seconds S]
+  tools/web-cpu.py [WEB_BUILD_DIR] [--level N] [--runs N] [--seconds S] [--build simd|plain|both]
 
 Headless Chromium (software WebGL) plays ?level=N&script=solutions/levelN.jsonl from ./web.sh's
 server; the page's game counts the time it spends inside its frames (the wasm, and the WebGL
 calls it makes from there; not the browser's drawing). Printed: milliseconds of that per second
-of game time, the median of the runs. Compare with the native build's headless CPU per game
-second on the same level (bench/README.md).
+of game time, the median of the runs. --build: the game's build with WebAssembly SIMD (what
+Chromium's page picks), the one without (the page's SIMD check made to fail, as in a browser
+without SIMD), or both, run by run in turn (the default). Compare with the native build's
+headless CPU per game second on the same level (bench/README.md).
 """
 
 import argparse
@@ -27,15 +29,22 @@ def main():
     parser.add_argument("--level", type=int, default=1)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=15.0)
+    parser.add_argument("--build", dest="wasm", choices=("simd", "plain", "both"), default="both")
     args = parser.parse_args()
     server = devtools.StaticServer(args.build)
-    results = []
+    builds = ["simd", "plain"] if args.wasm == "both" else [args.wasm]
+    results = {b: [] for b in builds}
     try:
-        for _ in range(args.runs):
+        for wasm in [b for _ in range(args.runs) for b in builds]:
             browser = devtools.Browser(width=390, height=844, scale=2.0)
             try:
+                if wasm == "plain":
+                    browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": devtools.NO_SIMD})
                 browser.navigate(server.url("index.html?level=%d&script=solutions/level%d.jsonl" % (args.level, args.level)))
                 browser.wait_for("window.vxTest && window.vxTest.state() && window.vxTest.state().time > 0.5", 120, "the level")
+                picked = browser.evaluate("window.vxPage.wasmBuild")
+                if picked != wasm and picked is not None:  # (a build of one wasm names none)
+                    sys.exit("the page picked the %s build, not %s" % (picked, wasm))
                 first = browser.evaluate("window.vxTest.state()")
                 deadline = time.time() + 180
                 while time.time() < deadline:
@@ -45,14 +54,16 @@ def main():
                     time.sleep(0.2)
                 per_second = (now["cpuMs"] - first["cpuMs"]) / (now["time"] - first["time"])
                 frames = now["frame"] - first["frame"]
-                results.append(per_second)
-                print("run: %.1f ms of the game's CPU per game second over %.1f s (%d frames)" %
-                      (per_second, now["time"] - first["time"], frames))
+                results[wasm].append(per_second)
+                print("run (%s): %.1f ms of the game's CPU per game second over %.1f s (%d frames)" %
+                      (wasm, per_second, now["time"] - first["time"], frames))
             finally:
                 browser.close()
     finally:
         server.close()
-    print("level %d: median %.1f ms per game second over %d runs" % (args.level, statistics.median(results), len(results)))
+    for wasm in builds:
+        print("level %d, %s build: median %.1f ms per game second over %d runs" %
+              (args.level, wasm, statistics.median(results[wasm]), len(results[wasm])))
 
 
 if __name__ == "__main__":

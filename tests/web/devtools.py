@@ -51,6 +51,18 @@ class StaticServer:
         self.httpd.server_close()
 
 
+# A browser without WebAssembly SIMD, for the page's choice of the game's build: the page's check
+# (a tiny module with a v128 instruction; SIMD's instructions all start with the byte 0xfd) no
+# longer validates, other modules still do. Add it with Page.addScriptToEvaluateOnNewDocument.
+NO_SIMD = """(function () {
+  var validate = WebAssembly.validate;
+  WebAssembly.validate = function (bytes) {
+    var view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    return view.length < 64 && view.indexOf(0xfd) >= 0 ? false : validate.apply(WebAssembly, arguments);
+  };
+})();"""
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
