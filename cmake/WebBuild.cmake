@@ -39,10 +39,12 @@ file(GLOB_RECURSE VX_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER VX_SOURCES EXCLUDE REGEX
   ".*/src/app/(main|GameMain|WindowRun)\\.cpp$|.*/src/platform/(SqliteKeyValueStore|CurlHttpClient|Ffmpeg[A-Za-z]*|YtDlp[A-Za-z]*|Xdg[A-Za-z]*|ChildProcess)\\.cpp$")
 
-# The physics and the game's per-frame code: where WebAssembly SIMD pays (the SIMD build's
-# CPU per game second in bench/README.md), so compiled once for each build. The menus, services
-# and platform code are compiled once and serve both.
-set(VX_WEB_SIMD_REGEX ".*" CACHE STRING "The sources compiled once for each build (the rest once for both)")
+# The physics and the game's per-frame code (the engine's core, physics, figures, animation and
+# drawing; the game's own components and the course's): where the vector maths is, and where
+# WebAssembly SIMD pays (bench/README.md), so compiled once for each build. The menus, services,
+# sound effects and platform code are compiled once and serve both builds.
+set(VX_WEB_SIMD_REGEX "/src/(engine/[A-Za-z]+\\.cpp|engine/(physics|figures|animation|render)/|game/|world/)"
+  CACHE STRING "The sources compiled once for each build (the rest once for both)")
 set(VX_WEB_SIMD_SOURCES ${VX_SOURCES})
 list(FILTER VX_WEB_SIMD_SOURCES INCLUDE REGEX "${VX_WEB_SIMD_REGEX}")
 set(VX_WEB_SHARED_SOURCES ${VX_SOURCES})
@@ -142,5 +144,5 @@ file(GLOB VX_WEB_PAGE CONFIGURE_DEPENDS web/* web/icons/*)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/web-pack.stamp"
   COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tools/web-pack.py" "${CMAKE_SOURCE_DIR}/web" "${VX_WEB_OUT}"
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/web-pack.stamp"
-  DEPENDS vostrelanix vostrelanix-simd vx_web_data ${VX_WEB_PAGE} "${CMAKE_SOURCE_DIR}/tools/web-pack.py" VERBATIM)
+  DEPENDS vostrelanix vostrelanix-simd vx_web_data "${VX_WEB_OUT}/vostrelanix.data" ${VX_WEB_PAGE} "${CMAKE_SOURCE_DIR}/tools/web-pack.py" VERBATIM)
 add_custom_target(vx_web_page ALL DEPENDS "${CMAKE_BINARY_DIR}/web-pack.stamp")
