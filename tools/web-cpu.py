@@ -59,6 +59,7 @@ def main():
     parser.add_argument("--level", type=int, default=1)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=15.0)
+    parser.add_argument("--chromium-arg", action="append", default=[], help="another argument for Chromium")
     parser.add_argument("--build", dest="wasm", choices=("simd", "plain", "both"), default="both")
     args = parser.parse_args()
     server = devtools.StaticServer(args.build)
@@ -67,7 +68,7 @@ def main():
     threads = {b: [] for b in builds}
     try:
         for wasm in [b for _ in range(args.runs) for b in builds]:
-            browser = devtools.Browser(width=390, height=844, scale=2.0)
+            browser = devtools.Browser(width=390, height=844, scale=2.0, extra_args=args.chromium_arg)
             try:
                 if wasm == "plain":
                     browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": devtools.NO_SIMD})

@@ -193,7 +193,7 @@ class Page:
 class Browser(Page):
     """Headless Chromium with one page attached over the DevTools protocol."""
 
-    def __init__(self, width=405, height=720, scale=2.0):
+    def __init__(self, width=405, height=720, scale=2.0, extra_args=()):
         exe = find_chromium()
         if not exe:
             raise RuntimeError("chromium is not installed")
@@ -202,7 +202,7 @@ class Browser(Page):
                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--no-first-run", "--no-default-browser-check",
                 "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-gpu-sandbox",
-                "about:blank"]
+                *extra_args, "about:blank"]
         # Chromium's sandbox refuses to run as root (CI runs as root).
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
