@@ -301,6 +301,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
     be.writtenPosition = t.position();
     be.writtenRotation = t.rotation();
     be.writtenVersion = t.worldVersion();
+    be.backVersion = c_noVersion;
     rb.m_prevPosition = rb.m_curPosition = be.writtenPosition;
     rb.m_prevRotation = rb.m_curRotation = be.writtenRotation;
     be.needsRebuild = false;

@@ -60,6 +60,13 @@ struct BodyEntry {
     Quat writtenRotation = math::Identity();
     uint64_t writtenVersion = c_noVersion;  // the transform's worldVersion() then
     btTransform preStep = btTransform::getIdentity();
+    // The last write-back: Bullet's pose it was worked out from, and the transform's version
+    // after it (c_noVersion: none to go by, as after a rebuild or with frozen axes). A body whose
+    // pose and transform are both still the same (at rest, asleep) would only be written the
+    // same values again, and is passed by.
+    btTransform backPose = btTransform::getIdentity();
+    uint64_t backVersion = c_noVersion;
+    bool backPlain = false;  // written without frozen axes
     bool inWorld = false;
     bool needsRebuild = true;
     bool kinematic = false;

@@ -64,16 +64,22 @@ public:
     double bulletSeconds() const;
     /// The same in CPU time of the stepping thread (0 where the platform has no thread clock).
     double bulletCpuSeconds() const;
+    /// The steps timed so far: each read the wall clock and the thread clock twice.
+    uint64_t measuredSteps() const;
+    /// Reads the clocks once in the order and number that a timed step does, and nothing else:
+    /// a benchmark times a run of these to take the cost of its own clock reads out.
+    static void ReadClocksAsAStepDoes();
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
     int bodyCount() const;
     int staticColliderCount() const;
     int jointCount() const;
 
     /// The nearest hit along a ray of `distance` metres (see Physics::Raycast). Brings the
-    /// simulation up to date first unless a ray cast of the current batch did.
+    /// simulation up to date first unless a ray cast of the current batch did, or the outermost
+    /// batch reads the simulation as stepped.
     bool Raycast(const Vec3& origin, const Vec3& direction, float distance, RaycastHit& hit, int layerMask,
                  bool hitTriggers);
-    void BeginRaycastBatch();
+    void BeginRaycastBatch(bool sync = true);
     void EndRaycastBatch();
     /// The gravity setting changed: it goes to the bodies.
     void OnGravityChanged();
