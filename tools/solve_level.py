@@ -11,7 +11,10 @@ the seed): after the play button, it waits until the figure rests on the ground,
 directions (and a few later moments, for moving platforms), keeps the few sequences that brought the
 figure closest to the finish, and goes on from them until one completes the level. Of the swipe
 sequences that complete it in the fewest swipes, the quickest few (--candidates, 4 by default) are
-measured and the most forgiving wins; it is written as a headless script.
+measured and the most forgiving wins; it is written as a headless script. With --best N the search goes
+one depth (one swipe) further than the first that completes, and the most forgiving of N completing
+sequences from both depths wins (half of them from each, the quickest first): fewer swipes, then the
+quicker finish, win a tie.
 
 Forgiveness is the share of small variations of the solution that still complete the level: each
 swipe turned a few degrees either way, each swipe a tenth of a second early or late, and seeded random
@@ -143,11 +146,30 @@ def meets(level, game, swipes, completed, require):
     return all(kind in pieces for kind in require)
 
 
-def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
+def most_forgiving(level, game, pool, log, found, count):
+    """Of the completing sequences `found` (lists of (completed, swipes), one list a search depth,
+    each quickest first), measures up to `count`: half of them (rounded up) from the first depth,
+    the rest from the next, either side making up for what the other lacks. The most forgiving
+    wins; on a tie the one with fewer swipes, then the one that finishes first."""
+    first, later = found[0], [d for depth in found[1:] for d in depth]
+    take_first = min(len(first), max(count - len(later), (count + 1) // 2))
+    picked = first[:take_first] + later[:count - take_first]
+    scored = []
+    for completed, c in picked:
+        share, _ = forgiveness(level, c, math.ceil(completed + 3.0), game, pool, game.seed)
+        log(f"level {level}: candidate of {len(c)} swipes, finished at {completed:.2f} s, "
+            f"forgiveness {share:.2f}")
+        scored.append((-share, len(c), completed, c))
+    scored.sort(key=lambda x: x[:3])
+    return scored[0][3], scored[0][2]
+
+
+def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
     best = None
+    found = []                               # with best_of: completing sequences, a list a depth
     for depth in range(MAX_SWIPES):
         tries = []
         for swipes, ready in beam:
@@ -161,7 +183,12 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
         done = [d for d in done if meets(level, game, d[1], d[0], require)]
-        if done:
+        if best_of and (done or found):
+            # Look one depth further too: a longer way may survive more small variations.
+            found.append(sorted(done, key=lambda x: x[0]))
+            if len(found) == 2:
+                break
+        elif done:
             # Of the quickest few, the most forgiving wins: a player can repeat it.
             done.sort(key=lambda x: x[0])
             scored = []
@@ -192,6 +219,8 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
             f"level {level}: no try left the figure ready")
         if not beam:
             break
+    if found:
+        best = most_forgiving(level, game, pool, log, found, best_of)
     return best
 
 
@@ -277,6 +306,10 @@ def main():
     ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
     ap.add_argument("--candidates", type=int, default=CANDIDATES,
                     help="how many of the quickest completing sequences are measured; the most forgiving wins")
+    ap.add_argument("--best", type=positive_int, default=None, metavar="N",
+                    help="search one depth past the first that completes the level and keep the most "
+                         "forgiving of N completing sequences from both depths (fewer swipes, then the "
+                         "quicker, on a tie); without it the search stops at the first depth that completes")
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
@@ -299,7 +332,7 @@ def main():
                     continue
             else:
                 found = solve(level, game, pool, log, args.candidates,
-                              [k for k in args.require.split(",") if k])
+                              [k for k in args.require.split(",") if k], args.best)
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True
