@@ -146,11 +146,16 @@ TEST_P(EscapeTest, FromEveryRestingPlaceAForwardSwipeGetsOutWithinTwoSwipes) {
             << "the recorded swipes no longer bring the figure to rest; record the places "
                "again (tools/random_player.py 1-N --fixtures tests/fixtures/escape_places.json)";
         double best = -1e9;
-        // The furthest the figure had stood: a flight over a gap that ends in the safety net's
-        // catch is no ground gained.
-        for (const Json& s : before.snapshots)
-            if (s["t"].get<double>() <= *rest + 1e-6 && s["grounded"].get<bool>())
-                best = std::max(best, Forward(s, direction));
+        // The furthest the figure had stood, grounded in two snapshots running: a flight over a
+        // gap that ends in the safety net's catch is no ground gained, nor is the far block's face
+        // or a turning plank brushed on the way down into the gap.
+        for (size_t i = 1; i < before.snapshots.size(); ++i) {
+            const Json& s = before.snapshots[i];
+            const Json& previous = before.snapshots[i - 1];
+            if (s["t"].get<double>() <= *rest + 1e-6 && s["grounded"].get<bool>() &&
+                previous["grounded"].get<bool>())
+                best = std::max(best, std::min(Forward(s, direction), Forward(previous, direction)));
+        }
         const auto out = [&](const Attempt& run) {
             return run.completed || Forward(run.snapshots.back(), direction) >= best + c_gain;
         };
