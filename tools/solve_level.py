@@ -77,8 +77,9 @@ def script_lines(swipes, end):
 
 
 class Game:
-    def __init__(self, binary, seed, workdir):
+    def __init__(self, binary, seed, workdir, no_falls=False):
         self.binary, self.seed, self.workdir = binary, seed, workdir
+        self.no_falls = no_falls   # a run the safety net had to catch does not count as completing
         self.runs = 0
         self.counter = 0
 
@@ -94,12 +95,14 @@ class Game:
         cmd = [self.binary, "--headless", "--quiet", "--level", str(level), "--seed", str(self.seed),
                "--data-dir", base + ".data", "--script", script, "--trace", trace]
         subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
-        completed, snaps = None, []
+        completed, snaps, fell = None, [], False
         try:
             with open(trace) as f:
                 for text in f:
                     e = json.loads(text)
-                    if e["kind"] == "snapshot":
+                    if e["kind"] == "log" and completed is None and "is put back at" in e.get("text", ""):
+                        fell = True
+                    elif e["kind"] == "snapshot":
                         snaps.append(e)
                     elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
                         completed = e["t"]
@@ -108,6 +111,8 @@ class Game:
         except FileNotFoundError:
             pass
         subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
+        if fell and self.no_falls:
+            return None, []   # neither a solution nor a place to search on from
         return completed, snaps
 
 
@@ -279,6 +284,9 @@ def main():
                     help="how many of the quickest completing sequences are measured; the most forgiving wins")
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
+    ap.add_argument("--no-falls", action="store_true",
+                    help="a run in which the safety net puts the figure back does not count as completing: "
+                         "a solution without a fall, and a forgiveness that counts falls as misses")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -288,7 +296,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for level in args.levels:
-            game = Game(args.game, args.seed, work)
+            game = Game(args.game, args.seed, work, args.no_falls)
             pieces = {}
             if args.check:
                 swipes, end = read_solution(level)
