@@ -5,7 +5,7 @@
 # Two builds of the game, of which a player downloads one (web/page.js picks it by what the
 # browser can run before it fetches anything of the game):
 # - vostrelanix-simd.{js,wasm}: with WebAssembly SIMD (-msimd128), for the browsers that have it
-#   (Chrome and Firefox from 2021, Safari from 16.4), which takes less CPU per game second;
+#   (Chrome and Firefox from 2021, Safari from 16.4), Bullet and the engine's vector maths in SIMD;
 # - vostrelanix.{js,wasm}: without, for the others that play WebGL 2 (Safari 15 to 16.3).
 # Only the code where SIMD pays is compiled twice (VX_WEB_SIMD_SOURCES, and Bullet); the rest is
 # compiled once and linked into both. The packed content, vostrelanix.data, is made once and
