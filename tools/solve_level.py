@@ -31,9 +31,10 @@ import json
 import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import headless_game
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -90,29 +91,7 @@ class Game:
         figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
-        script, trace = base + ".jsonl", base + ".trace"
-        with open(script, "w") as f:
-            for line in lines:
-                f.write(json.dumps(line) + "\n")
-        cmd = [self.binary, "--headless", "--quiet", "--level", str(level), "--seed", str(self.seed),
-               "--data-dir", base + ".data", "--script", script, "--trace", trace]
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
-        completed, snaps = None, []
-        try:
-            with open(trace) as f:
-                for text in f:
-                    e = json.loads(text)
-                    if e["kind"] == "snapshot":
-                        snaps.append(e)
-                    elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
-                        completed = e["t"]
-                    elif e["kind"] == "piece" and pieces is not None and completed is None:
-                        pieces[e["piece"]] = pieces.get(e["piece"], 0) + 1
-        except FileNotFoundError:
-            pass
-        subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
-        return completed, snaps
-
+        return headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces)
 
 def ready_time(snaps, after):
     """First snapshot time after `after` at which the figure stands still on the ground."""
@@ -261,17 +240,6 @@ def read_solution(level):
     return swipes, end
 
 
-def levels_arg(text):
-    out = []
-    for part in text.split(","):
-        if "-" in part:
-            a, b = part.split("-")
-            out += list(range(int(a), int(b) + 1))
-        else:
-            out.append(int(part))
-    return out
-
-
 class HelpFormatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionHelpFormatter):
     """--help shows each option's default, and the examples as they are written."""
 
@@ -297,7 +265,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                  epilog="examples:\n" + __doc__.split("\n\n")[1],
                                  formatter_class=HelpFormatter)
-    ap.add_argument("levels", type=levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
+    ap.add_argument("levels", type=headless_game.levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"),
                     help="the game binary to play")
     ap.add_argument("--seed", type=int, default=1, help="seed of the headless runs")
