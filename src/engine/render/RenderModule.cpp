@@ -504,11 +504,10 @@ RenderFrame RenderModule::BuildFrame() const {
     };
 
     std::vector<Drawable> drawables;
-    // Whether it is in some camera's view.
     auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
                    const Color& color, const std::shared_ptr<const Texture>& texture) {
         auto [key, scale] = MeshAndScale(kind, size);
-        if (unseen(c, key, scale, center)) return false;
+        if (unseen(c, key, scale, center)) return;
         Pose pose = DrawPose(c.transform(), alpha);
         Drawable d;
         d.mesh = key;
@@ -520,7 +519,6 @@ RenderFrame RenderModule::BuildFrame() const {
         d.center = Vec3(d.instance.model[3]);
         d.radius = UnitRadius(key) * MaxScale(d.instance.model);
         drawables.push_back(std::move(d));
-        return true;
     };
     // The lists of what draws hold until one of those components comes, goes or is switched.
     if (m_drawListsStale) {
@@ -530,8 +528,7 @@ RenderFrame RenderModule::BuildFrame() const {
     }
     // (One destroyed this frame stays listed until the end of the frame sweeps it.)
     for (MeshRenderer* r : m_renderers)
-        if (r->isActiveAndEnabled())
-            r->SetVisible(add(*r, r->mesh, r->size, r->center, r->color, r->texture));
+        if (r->isActiveAndEnabled()) add(*r, r->mesh, r->size, r->center, r->color, r->texture);
     const std::vector<MeshShape*>& shapes = m_shapes;
     for (MeshShape* s : shapes)
         if (s->isActiveAndEnabled()) add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
