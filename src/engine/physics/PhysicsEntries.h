@@ -24,6 +24,9 @@ inline constexpr uint64_t c_noVersion = ~uint64_t{0};
 
 /// Which record a Bullet collision object's user pointer refers to.
 enum class NativeKind : int { None = 0, Body = 1, Collider = 2 };
+/// The second user index of a Bullet object that belongs to a body (the body's own, or a trigger
+/// riding on it); 0 on a static collider's. An object keeps its owner for its whole life.
+inline constexpr int c_ownedByBody = 1;
 
 struct ColliderEntry {
     Collider* collider = nullptr;

@@ -73,8 +73,11 @@ const std::vector<ColliderEntry*>& PhysicsSync::Colliders() {
 }
 
 void PhysicsSync::SyncJoints() {
+    // A joint in the simulation stays as it is while neither it nor any body changed.
+    const bool bodiesSame = m_scene.bodiesVersion() == m_jointsBodiesVersion;
     for (auto& [id, je] : m_scene.joints()) {
         Joint& j = *je.joint;
+        if (bodiesSame && je.constraint && !j.m_dirty) continue;
         BodyEntry* a = m_scene.BodyOn(&j.gameObject());
         if (a && !a->inWorld) a = nullptr;
         Rigidbody* other = j.connectedBody();
@@ -103,6 +106,7 @@ void PhysicsSync::SyncJoints() {
         je.b = b;
         m_builder.CreateJoint(je);
     }
+    m_jointsBodiesVersion = m_scene.bodiesVersion();
 }
 
 void PhysicsSync::Sync() {

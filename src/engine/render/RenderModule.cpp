@@ -664,7 +664,7 @@ std::optional<Vec4> RenderModule::ViewBounds(const Camera& camera, const Transfo
             point(center + d * radius);
     };
     auto shape = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center) {
-        if (!c.isActiveAndEnabled() || !InHierarchyOf(&c.transform(), root)) return;
+        if (!c.isActiveAndEnabled()) return;
         const Pose pose = DrawPose(c.transform(), alpha);
         const auto [key, scale] = MeshAndScale(kind, size);
         const glm::mat4 model = Trs(pose.position, pose.rotation, pose.scale) *
@@ -683,11 +683,22 @@ std::optional<Vec4> RenderModule::ViewBounds(const Camera& camera, const Transfo
             point(world(Vec3((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? height : -height,
                              (corner & 4) ? 0.5f : -0.5f)));
     };
-    if (App* app = App::Current()) {
-        for (MeshRenderer* r : app->world().FindObjectsOfType<MeshRenderer>())
-            shape(*r, r->mesh, r->size, r->center);
-        for (MeshShape* s : app->world().FindObjectsOfType<MeshShape>())
-            shape(*s, FromPrimitive(s->kind), s->size, s->center);
+    // The meshes below `root` (the bounds take no order), found by walking its active objects
+    // rather than every mesh of the world: asked every frame while a text keeps clear of the
+    // figure and the finish.
+    std::vector<const GameObject*> stack{&root.gameObject()};
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        if (!go->activeInHierarchy()) continue;
+        for (const auto& c : go->components()) {
+            if (MeshRenderer* r = c->As<MeshRenderer>())
+                shape(*r, r->mesh, r->size, r->center);
+            else if (MeshShape* m = c->As<MeshShape>())
+                shape(*m, FromPrimitive(m->kind), m->size, m->center);
+        }
+        for (const auto& child : go->children())
+            stack.push_back(child.get());
     }
     if (!any || behind) return std::nullopt;
     return Vec4(lo.x, lo.y, hi.x, hi.y);
