@@ -47,6 +47,8 @@ void CourseSafetyNet::FixedUpdate() {
         return;
     }
     if (manager->IsLevelCompleted()) return;
+    // The rays below all look at the same moment: the simulation is brought up to date once.
+    RaycastBatch rays;
     const bool grounded = manager->GetIsGrounded();
     if (grounded) Remember(p);
 

@@ -51,6 +51,23 @@ class StaticServer:
         self.httpd.server_close()
 
 
+# A browser without WebAssembly SIMD, for the page's choice of the game's build: V8 runs SIMD only
+# where the processor has SSE 4.1, so without it (Browser(extra_args=NO_SIMD_ARGS)) the page's
+# SIMD check fails, and a wasm that holds SIMD instructions does not compile, as on a browser that
+# has none.
+NO_SIMD_ARGS = ("--js-flags=--no-enable-sse4-1",)
+# The page's SIMD check made to fail while the browser keeps its SIMD and every processor feature
+# (Page.addScriptToEvaluateOnNewDocument): the build without SIMD on the same code generator as the
+# other, for measurements. (SIMD's instructions all start with the byte 0xfd; the check is tiny.)
+NO_SIMD_CHECK = """(function () {
+  var validate = WebAssembly.validate;
+  WebAssembly.validate = function (bytes) {
+    var view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    return view.length < 64 && view.indexOf(0xfd) >= 0 ? false : validate.apply(WebAssembly, arguments);
+  };
+})();"""
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -181,7 +198,7 @@ class Page:
 class Browser(Page):
     """Headless Chromium with one page attached over the DevTools protocol."""
 
-    def __init__(self, width=405, height=720, scale=2.0):
+    def __init__(self, width=405, height=720, scale=2.0, extra_args=()):
         exe = find_chromium()
         if not exe:
             raise RuntimeError("chromium is not installed")
@@ -190,7 +207,7 @@ class Browser(Page):
                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--no-first-run", "--no-default-browser-check",
                 "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-gpu-sandbox",
-                "about:blank"]
+                *extra_args, "about:blank"]
         # Chromium's sandbox refuses to run as root (CI runs as root).
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")

@@ -14,7 +14,7 @@
 //
 // Scene fields: "mesh" ("box", "sphere", "capsule", "cylinder", "plane", "glow"), "size", "center",
 // "color", "texture" (a content path of a picture, or null). A "glow" is a see-through ball of
-// diameter size.x that the renderer draws as a quad turned to the eye and shaded as the ball (a
+// diameter size.x that the renderer draws as a disc turned to the eye and shaded as the ball (a
 // coin's halo): it looks like a "sphere" of the same colour at a fraction of the cost.
 //
 // `ShadowCaster` marks an object under which the renderer lays a soft dark disc on whatever is
