@@ -22,7 +22,8 @@ void AddRagdoll(btDiscreteDynamicsWorld& world, btCollisionShape& shape, float x
     shape.calculateLocalInertia(1.0f, inertia);
     for (int i = 0; i < 11; ++i) {
         btTransform at = btTransform::getIdentity();
-        at.setOrigin(btVector3(x + 0.05f * static_cast<float>(i % 3), 0.5f + 0.32f * static_cast<float>(i), 0));
+        at.setOrigin(
+            btVector3(x + 0.05f * static_cast<float>(i % 3), 0.5f + 0.32f * static_cast<float>(i), 0));
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, inertia);
         info.m_startWorldTransform = at;
         info.m_angularDamping = 0.05f;
@@ -88,10 +89,13 @@ int main() {
     const double seconds = CpuSeconds() - start;
     const btVector3 at = dolls[0].bodies[0]->getWorldTransform().getOrigin();
     std::printf("%.2f ms per game second over %d steps (pelvis at %.4f %.4f)\n",
-                1000.0 * seconds / (steps / 60.0), steps, static_cast<double>(at.x()), static_cast<double>(at.y()));
+                1000.0 * seconds / (steps / 60.0), steps, static_cast<double>(at.x()),
+                static_cast<double>(at.y()));
     for (Ragdoll& doll : dolls) {
-        for (auto& joint : doll.joints) world.removeConstraint(joint.get());
-        for (auto& body : doll.bodies) world.removeRigidBody(body.get());
+        for (auto& joint : doll.joints)
+            world.removeConstraint(joint.get());
+        for (auto& body : doll.bodies)
+            world.removeRigidBody(body.get());
     }
     world.removeCollisionObject(&floor);
     return 0;
