@@ -81,8 +81,9 @@ def script_lines(swipes, end):
 
 
 class Game:
-    def __init__(self, binary, seed, workdir):
+    def __init__(self, binary, seed, workdir, no_falls=False):
         self.binary, self.seed, self.workdir = binary, seed, workdir
+        self.no_falls = no_falls   # a run the safety net had to catch does not count as completing
         self.runs = 0
         self.counter = 0
 
@@ -91,7 +92,12 @@ class Game:
         figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
-        return headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces)
+        falls = [] if self.no_falls else None
+        completed, snaps = headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces,
+                                              falls=falls)
+        if falls:
+            return None, []   # neither a solution nor a place to search on from
+        return completed, snaps
 
 def ready_time(snaps, after):
     """First snapshot time after `after` at which the figure stands still on the ground."""
@@ -280,6 +286,9 @@ def main():
                          "quicker, on a tie); without it the search stops at the first depth that completes")
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
+    ap.add_argument("--no-falls", action="store_true",
+                    help="a run in which the safety net puts the figure back does not count as completing: "
+                         "a solution without a fall, and a forgiveness that counts falls as misses")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -289,7 +298,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for level in args.levels:
-            game = Game(args.game, args.seed, work)
+            game = Game(args.game, args.seed, work, args.no_falls)
             pieces = {}
             if args.check:
                 swipes, end = read_solution(level)
