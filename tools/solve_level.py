@@ -81,19 +81,23 @@ def script_lines(swipes, end):
 
 
 class Game:
-    def __init__(self, binary, seed, workdir):
+    def __init__(self, binary, seed, workdir, no_falls=False):
         self.binary, self.seed, self.workdir = binary, seed, workdir
+        self.no_falls = no_falls   # a run the safety net had to catch does not count as completing
         self.runs = 0
         self.counter = 0
 
-    def play(self, level, lines, pieces=None, catches=None):
+    def play(self, level, lines, pieces=None):
         """Runs a script; returns (completed_at or None, snapshots). Adds the course pieces the
-        figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, and the safety
-        net's put-backs to the list `catches`, if given."""
+        figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
-        return headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces,
-                                  catches=catches)
+        falls = [] if self.no_falls else None
+        completed, snaps = headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces,
+                                              falls=falls)
+        if falls:
+            return None, []   # neither a solution nor a place to search on from
+        return completed, snaps
 
 def ready_time(snaps, after):
     """First snapshot time after `after` at which the figure stands still on the ground."""
@@ -118,14 +122,13 @@ def progress(snaps, finish):
     return -abs(p[0] - finish[0]) - 0.5 * max(0.0, finish[1] - p[1])
 
 
-def meets(level, game, swipes, completed, require, no_catch=False):
-    """True if the completing `swipes` meet every course piece kind in `require` before the finish
-    and, with `no_catch`, never fall to the safety net on the way."""
-    if not require and not no_catch:
+def meets(level, game, swipes, completed, require):
+    """True if the completing `swipes` meet every course piece kind in `require` before the finish."""
+    if not require:
         return True
-    pieces, catches = {}, []
-    game.play(level, script_lines(swipes, math.ceil(completed + 3.0)), pieces, catches)
-    return all(kind in pieces for kind in require) and not (no_catch and catches)
+    pieces = {}
+    game.play(level, script_lines(swipes, math.ceil(completed + 3.0)), pieces)
+    return all(kind in pieces for kind in require)
 
 
 def most_forgiving(level, game, pool, log, found, count):
@@ -146,7 +149,7 @@ def most_forgiving(level, game, pool, log, found, count):
     return scored[0][3], scored[0][2]
 
 
-def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0, no_catch=False):
+def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
@@ -164,7 +167,7 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0, 
         results = list(pool.map(lambda c: (c, game.play(level, script_lines(c, c[-1][0] + SETTLE))), tries))
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
-        done = [d for d in done if meets(level, game, d[1], d[0], require, no_catch)]
+        done = [d for d in done if meets(level, game, d[1], d[0], require)]
         if best_of and (done or found):
             # Look one depth further too: a longer way may survive more small variations.
             found.append(sorted(done, key=lambda x: x[0]))
@@ -283,9 +286,9 @@ def main():
                          "quicker, on a tie); without it the search stops at the first depth that completes")
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
-    ap.add_argument("--no-catch", action="store_true",
-                    help="keep only solutions that never fall to the safety net (a fall and the camera's "
-                         "glide back read badly in a recorded solution and break the framing rules)")
+    ap.add_argument("--no-falls", action="store_true",
+                    help="a run in which the safety net puts the figure back does not count as completing: "
+                         "a solution without a fall, and a forgiveness that counts falls as misses")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -295,7 +298,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for level in args.levels:
-            game = Game(args.game, args.seed, work)
+            game = Game(args.game, args.seed, work, args.no_falls)
             pieces = {}
             if args.check:
                 swipes, end = read_solution(level)
@@ -306,7 +309,7 @@ def main():
                     continue
             else:
                 found = solve(level, game, pool, log, args.candidates,
-                              [k for k in args.require.split(",") if k], args.best, args.no_catch)
+                              [k for k in args.require.split(",") if k], args.best)
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True

@@ -76,7 +76,7 @@ void NoJumpMarks::Start() {
         const float x =
             side == 0.0f ? middleX : (side < 0 ? face.hi.x : face.lo.x) + side * 0.5f * m_edgeWidth;
         GameObject* edge = world.CreateObject("HazardEdge", &r.gameObject());
-        edge->transform().SetPosition(Vec3(x, face.lo.y, face.hi.z + 0.012f));
+        edge->transform().SetPosition(Vec3(x, face.lo.y, face.hi.z + 0.035f));
         for (int i = 0; i < tiles; ++i) {
             GameObject* piece = world.CreateObject("Tile" + std::to_string(i), edge);
             piece->transform().SetLocalPosition(Vec3(0.0f, (static_cast<float>(i) + 0.5f) * tile, 0.0f));
@@ -88,6 +88,7 @@ void NoJumpMarks::Start() {
         }
         ++m_marked;
     }
+    if (m_marked > 0) Debug::Log("NoJumpMarks: " + std::to_string(m_marked) + " thin no-jump faces marked");
 }
 
 }  // namespace vx
