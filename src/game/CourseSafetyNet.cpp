@@ -27,6 +27,12 @@ const bool s_registered = Registry::Type<CourseSafetyNet>("CourseSafetyNet")
 // Below the pelvis the ray first meets the figure's own legs; it is cast on from below them.
 constexpr int c_maxRayHops = 8;
 constexpr float c_rayLength = 2.5f;
+// A place is kept only where the ground also holds this far to either side along the course.
+constexpr float c_edgeProbe = 0.45f;
+// The probes start this far above the place, to clear a low step beside it...
+constexpr float c_probeRise = 1.0f;
+// ...and ground this much lower than the place counts as a drop, not as ground that holds.
+constexpr float c_probeDrop = 0.15f;
 }  // namespace
 
 void CourseSafetyNet::FixedUpdate() {
@@ -44,7 +50,8 @@ void CourseSafetyNet::FixedUpdate() {
     const bool grounded = manager->GetIsGrounded();
     if (grounded) Remember(p);
 
-    const GameObject* below = !grounded && glm::length(pelvis->velocity()) < c_restSpeed ? Below(p) : nullptr;
+    const GameObject* below =
+        !grounded && glm::length(pelvis->velocity()) < c_restSpeed ? Below(p, c_rayLength) : nullptr;
     if (!below || !below->CompareTag("NoJump")) {
         m_stuckFor = 0;
         return;
@@ -53,9 +60,9 @@ void CourseSafetyNet::FixedUpdate() {
     if (m_stuckFor >= m_stuckSeconds) PutBack(p, "lay stuck on a \"NoJump\" surface");
 }
 
-GameObject* CourseSafetyNet::Below(const Vec3& pelvis, Vec3* at) const {
-    Vec3 origin = pelvis;
-    float left = c_rayLength;
+GameObject* CourseSafetyNet::Below(const Vec3& from, float length, Vec3* at) const {
+    Vec3 origin = from;
+    float left = length;
     for (int hop = 0; hop < c_maxRayHops && left > 0; ++hop) {
         RaycastHit hit;
         if (!Physics::Raycast(origin, Vec3(0, -1, 0), left, hit, Physics::c_defaultRaycastLayers, false))
@@ -72,14 +79,38 @@ GameObject* CourseSafetyNet::Below(const Vec3& pelvis, Vec3* at) const {
     return nullptr;
 }
 
+namespace {
+// Firm, still ground: not a moving body, not a trampoline, not a "NoJump" face.
+bool IsFirm(const GameObject* touched) {
+    return touched && !touched->GetComponent<Rigidbody>() && !touched->CompareTag("NoJump") &&
+           !touched->CompareTag("Batut");
+}
+}  // namespace
+
+bool CourseSafetyNet::Holds(const Vec3& place) const {
+    Vec3 at(0.0f);
+    const GameObject* touched = Below(place + Vec3(0, c_probeRise, 0), c_probeRise + c_probeDrop, &at);
+    return IsFirm(touched) && at.y >= place.y - c_probeDrop;
+}
+
 void CourseSafetyNet::Remember(const Vec3& pelvis) {
     Vec3 at(0.0f);
-    const GameObject* touched = Below(pelvis, &at);
-    // Only firm, still ground: not a moving body, not a trampoline, not a "NoJump" face.
-    if (!touched || touched->GetComponent<Rigidbody>() || touched->CompareTag("NoJump") ||
-        touched->CompareTag("Batut"))
+    if (!IsFirm(Below(pelvis, c_rayLength, &at))) return;
+    // A figure that lands with its pelvis just over a ledge's edge is grounded for a moment before
+    // it slips off; put back there, it would slip off again, and again. Such a place moves back
+    // from the edge onto the ground that holds; a perch too narrow for either side is not kept.
+    const Vec3 place(pelvis.x, at.y, pelvis.z);
+    const Vec3 step(c_edgeProbe, 0, 0);
+    const bool behind = Holds(place - step);
+    const bool ahead = Holds(place + step);
+    if (behind && ahead)
+        m_lastStand = place;
+    else if (behind)
+        m_lastStand = place - step;
+    else if (ahead)
+        m_lastStand = place + step;
+    else
         return;
-    m_lastStand = Vec3(pelvis.x, at.y, pelvis.z);
     m_hasStand = true;
 }
 

@@ -8,8 +8,10 @@
 //
 // "The last place it stood" is where a ray straight down from the pelvis met a static, non-"NoJump"
 // collider while the figure was grounded: moving platforms and trampolines are never remembered,
-// so a figure is not put back in the air above a platform that has moved on. Before the first
-// such place it is the start pose holder's position.
+// so a figure is not put back in the air above a platform that has moved on. A place is kept only
+// where firm ground also holds 0.45 m to either side along the course; a place at a ledge's edge
+// moves back that far onto the ground that holds, so that a figure put back does not slip off the
+// same edge again. Before the first such place it is the start pose holder's position.
 //
 // A figure cannot swipe off a "NoJump" surface. One that comes to rest lying on one (the top of a
 // red block: not grounded, the pelvis slower than `c_restSpeed`, "NoJump" straight below it) for
@@ -41,8 +43,10 @@ public:
 private:
     void Remember(const Vec3& pelvis);
     void PutBack(const Vec3& pelvis, const char* why);
-    /// The first surface straight below the pelvis that is not the figure's own, within reach.
-    GameObject* Below(const Vec3& pelvis, Vec3* at = nullptr) const;
+    /// The first surface straight below `from` that is not the figure's own, within `length`.
+    GameObject* Below(const Vec3& from, float length, Vec3* at = nullptr) const;
+    /// Whether firm ground holds at `place` (not lower than it by more than a few centimetres).
+    bool Holds(const Vec3& place) const;
 
     Vec3 m_lastStand{0.0f};
     bool m_hasStand = false;

@@ -319,5 +319,65 @@ TEST(WindowPlayTest, LevelOneInTheWindowShowsTheMenuLaunchesTheFigureAndSounds) 
                        << " loud)";
 }
 
+// A recorded solution played in the window, whose frames fall where the machine puts them,
+// replays the same game as headless at 1/60 s: the same finish at the same step, and before it
+// the figure where the headless run had it, to the bit. A headless snapshot is taken every frame;
+// each window snapshot (at the end of one of its own frames) must meet one of them, in order.
+TEST(WindowPlayTest, ASolutionPlayedInTheWindowReplaysTheHeadlessRunToTheBit) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    const std::filesystem::path content = VX_DEFAULT_CONTENT;
+    for (int level : {12, 20, 28}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ScratchFolder folder;
+        const auto dir = folder.Path();
+        const std::string solution =
+            (content / "solutions" / ("level" + std::to_string(level) + ".jsonl")).string();
+        auto run = [&](const std::string& name, std::vector<std::string> extra) {
+            std::vector<std::string> args = {"--level",    std::to_string(level),
+                                             "--data-dir", (dir / name).string(),
+                                             "--script",   solution,
+                                             "--trace",    (dir / (name + ".jsonl")).string(),
+                                             "--quiet"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            Process p = RunGame(folder, args, {});
+            EXPECT_EQ(p.exitCode, 0) << name << ": " << p.out << p.err;
+            return ReadLines(dir / (name + ".jsonl"));
+        };
+        const std::vector<json> headless = run("headless", {"--headless", "--snapshot-every", "0.01"});
+        const std::vector<json> window = run("window", {"--snapshot-every", "0.1"});
+
+        auto finish = [](const std::vector<json>& trace) -> std::optional<double> {
+            for (const json& e : trace)
+                if (e["kind"] == "event" && e.value("name", "") == "level_completed")
+                    return e["t"].get<double>();
+            return std::nullopt;
+        };
+        const std::optional<double> headlessFinish = finish(headless), windowFinish = finish(window);
+        ASSERT_TRUE(headlessFinish) << "the solution completes the level headless";
+        ASSERT_TRUE(windowFinish) << "the solution completes the level in the window";
+        EXPECT_EQ(*windowFinish, *headlessFinish);
+
+        std::vector<const json*> steps;
+        for (const json& e : headless)
+            if (e["kind"] == "snapshot") steps.push_back(&e);
+        size_t at = 0;
+        int met = 0;
+        for (const json& e : window) {
+            if (e["kind"] != "snapshot" || e["state"] != "playing" || e["t"].get<double>() >= *headlessFinish)
+                continue;
+            size_t found = at;
+            while (found < steps.size() && (*steps[found])["pelvis"] != e["pelvis"])
+                ++found;
+            ASSERT_LT(found, steps.size()) << "the window's figure at t = " << e["t"] << " is at "
+                                           << e["pelvis"] << ", where the headless run never had it";
+            EXPECT_EQ((*steps[found])["jumps"], e["jumps"]) << "t = " << e["t"];
+            EXPECT_EQ((*steps[found])["coins"], e["coins"]) << "t = " << e["t"];
+            at = found;
+            ++met;
+        }
+        EXPECT_GE(met, 40) << "window snapshots compared while playing";
+    }
+}
+
 }  // namespace
 }  // namespace vx

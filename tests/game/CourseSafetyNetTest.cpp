@@ -132,6 +132,31 @@ float UntilCaught(FigureRun& run, const CourseSafetyNet& net, float seconds) {
     return waited;
 }
 
+// A figure grounded with its pelvis just short of a ledge's edge is not put back there: it would
+// slip off the same edge again. It goes back onto the ground that holds, and stays there.
+TEST(CourseSafetyNetTest, AFigureStandingAtALedgesEdgeIsPutBackOntoTheGroundThatHolds) {
+    FigureRun run(FigureRunOptions{.safetyNet = true});
+    CourseSafetyNet& net = *run.Find("Player").GetComponent<CourseSafetyNet>();
+    run.manager().Play();
+    run.Seconds(2.0);
+    ASSERT_TRUE(run.manager().GetIsGrounded());
+    // Set down with the pelvis 0.15 m short of the floor's end (x = 20), held there while it is
+    // grounded, as a landing figure is for a moment before it slips over.
+    for (int i = 0; i < 10; ++i) {
+        Carry(run, Vec3(19.85f - run.Body(c_hips).position().x, 0, 0));
+        run.Seconds(0.02);
+    }
+    ASSERT_TRUE(run.manager().GetIsGrounded()) << "the figure never stood at the edge";
+    // Then it goes over the edge and falls.
+    Carry(run, Vec3(4, 0, 0));
+    UntilCaught(run, net, 6.0f);
+    ASSERT_EQ(net.catches(), 1);
+    EXPECT_LT(run.Body(c_hips).position().x, 19.6f) << "put back on the ground that holds, off the edge";
+    run.Seconds(3.0);
+    EXPECT_EQ(net.catches(), 1) << "it stays on the floor instead of slipping off again";
+    EXPECT_TRUE(run.manager().GetIsGrounded());
+}
+
 // A figure on the red block is put back after m_stuckSeconds of lying still there, not twice as
 // long; once the level is complete it is left lying.
 TEST(CourseSafetyNetTest, TheStuckRuleWaitsItsTimeAndEndsWithTheLevel) {

@@ -41,8 +41,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return Raycast(origin, direction, maxDistance, hit, layerMask);
 }
 
-RaycastBatch::RaycastBatch() {
-    if (PhysicsModule* m = PhysicsModule::Current()) m->BeginRaycastBatch();
+RaycastBatch::RaycastBatch(Mode mode) {
+    if (PhysicsModule* m = PhysicsModule::Current()) m->BeginRaycastBatch(mode == Synced);
 }
 
 RaycastBatch::~RaycastBatch() {

@@ -56,11 +56,18 @@ public:
 };
 
 /// While one lives, ray casts bring the simulation up to date with the world only once, at the
-/// first of them: for a run of queries over objects that nothing moves in between, like the
-/// shadows of one drawn frame.
+/// first of them: for a run of queries over objects that nothing moves in between.
+///
+/// A batch made `AsStepped` brings nothing up to date: its rays see the simulation as the last
+/// step left it. Drawing asks this way (the shadows of a frame). Bringing the simulation up to
+/// date builds the bodies and joints that came since the last step at the poses they have at
+/// that moment; done by a drawn frame, between steps, it would build them before the next
+/// step's fixed update has placed them, and a game played in the window would then part from
+/// the same game played headless, where nothing draws.
 class RaycastBatch {
 public:
-    RaycastBatch();
+    enum Mode { Synced, AsStepped };
+    explicit RaycastBatch(Mode mode = Synced);
     ~RaycastBatch();
     RaycastBatch(const RaycastBatch&) = delete;
     RaycastBatch& operator=(const RaycastBatch&) = delete;

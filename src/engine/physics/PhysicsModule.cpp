@@ -207,6 +207,7 @@ bool PhysicsModule::Raycast(const Vec3& origin, const Vec3& direction, float dis
         p.sync.Sync();
         p.batchSynced = p.raycastBatches > 0;
     }
+    if (!p.world.exists()) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + direction * distance);
     NearestHit cb(layerMask, hitTriggers);
     p.world.world().rayTest(from, to, cb);
@@ -221,8 +222,9 @@ bool PhysicsModule::Raycast(const Vec3& origin, const Vec3& direction, float dis
     return true;
 }
 
-void PhysicsModule::BeginRaycastBatch() {
-    ++m_parts->raycastBatches;
+void PhysicsModule::BeginRaycastBatch(bool sync) {
+    // An outer batch that reads the simulation as stepped counts as synced already.
+    if (++m_parts->raycastBatches == 1 && !sync) m_parts->batchSynced = true;
 }
 
 void PhysicsModule::EndRaycastBatch() {

@@ -70,10 +70,11 @@ public:
     int jointCount() const;
 
     /// The nearest hit along a ray of `distance` metres (see Physics::Raycast). Brings the
-    /// simulation up to date first unless a ray cast of the current batch did.
+    /// simulation up to date first unless a ray cast of the current batch did, or the outermost
+    /// batch reads the simulation as stepped.
     bool Raycast(const Vec3& origin, const Vec3& direction, float distance, RaycastHit& hit, int layerMask,
                  bool hitTriggers);
-    void BeginRaycastBatch();
+    void BeginRaycastBatch(bool sync = true);
     void EndRaycastBatch();
     /// The gravity setting changed: it goes to the bodies.
     void OnGravityChanged();

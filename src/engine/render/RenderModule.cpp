@@ -532,8 +532,9 @@ RenderFrame RenderModule::BuildFrame() const {
         disc.layer = t.gameObject().layer();
         discs.push_back(disc);
     };
-    // Nothing moves while the frame is built: the shadows' ray casts share one sync.
-    RaycastBatch rays;
+    // The shadows' rays see the simulation as the last step left it: drawing changes nothing
+    // that the next step does.
+    RaycastBatch rays(RaycastBatch::AsStepped);
     for (ShadowCaster* s : world.FindObjectsOfType<ShadowCaster>())
         addShadow(s->transform(), s->transform(), s->radius, s->maxDistance, s->strength);
     for (Figure* f : world.FindObjectsOfType<Figure>())
