@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a web browser: installs what is missing, builds the WebAssembly build into
-# build/web/ (open index.html there through a web server) and serves that folder.
+# build/web/ (open index.html there through a web server) and serves that folder. The game is
+# built twice there, with WebAssembly SIMD and without; the page picks the one the browser runs.
 #   ./web.sh                 build, then serve on http://127.0.0.1:8080/
 #   ./web.sh --port N        serve on port N
 #   ./web.sh --bind ADDRESS  serve on another address (0.0.0.0: phones on the same network)
@@ -22,7 +23,7 @@ while (($#)); do
     --bind) bind="${2:?--bind needs an address}"; shift 2 ;;
     --build-only) serve=0; shift ;;
     --profiling) profiling=1; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "error: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -41,9 +42,11 @@ if ((profiling)); then
 fi
 jobs=$(scripts/jobs.sh)
 export VX_JOBS="$jobs"
+# Bullet twice: without SIMD and with it (the page picks the game's build by what the browser runs).
 scripts/web/build-bullet.sh "$obj"
+scripts/web/build-bullet.sh "$obj" simd
 # -O2: the game's CPU per game second is 0.6 times -Os's for a twentieth more to download
-# (bench/README.md). Not -msimd128: Safari plays WebGL 2 from 15 but WebAssembly SIMD only from 16.4.
+# (bench/README.md).
 opt="${VX_WEB_OPT:--O2}"
 emcmake cmake -S . -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" \
   -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF -DVX_WEB_OUT="$PWD/$out" "${profile_flags[@]}" >/dev/null

@@ -12,6 +12,14 @@
 //   frame_over_bullet_wall        the same in wall-clock time, which also counts the waits for the
 //                                 disk: saved data and the analytics log are synced as they are
 //                                 written, about two dozen times a play-through
+//   clock_reads_ns_per_step       what timing Bullet costs a step: the wall clock and the thread
+//                                 clock are read on each side of its stepping, and the thread clock
+//                                 is a system call. The game never reads them (only a benchmark
+//                                 switches the timing on), so both ratios above are worked out with
+//                                 that cost taken out: all of it from the frames, and from Bullet's
+//                                 intervals the part of the reads that falls inside them (half of
+//                                 each read, one read in all)
+//   frame_over_bullet_uncorrected the CPU ratio with the clock reads left in
 //
 // Run it on a quiet core (taskset -c N) for numbers worth comparing. The data folder is made under
 // TMPDIR; on a busy disk the syncs' waits swell the wall-clock ratio, and TMPDIR=/dev/shm leaves
@@ -19,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +36,8 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 #include "app/GameWiring.h"
@@ -51,12 +62,57 @@ struct Played {
     double bulletSeconds = 0;
     double bulletCpuSeconds = 0;
     double gameSeconds = 0;
+    double steps = 0;  // timed physics steps
 };
 
 double ThreadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// The cost of the clock reads around one timed step (seconds): in the thread's CPU time and in
+/// wall-clock time for the whole step's reads, and the part of them inside Bullet's interval.
+struct ClockCost {
+    double stepCpu = 0, stepWall = 0;      // all four reads of a step
+    double insideCpu = 0, insideWall = 0;  // what falls between the two samples of each clock
+};
+
+/// The median over batches of a loop's cost per call, in CPU and wall time.
+template <class Fn>
+std::pair<double, double> CostPerCall(Fn&& fn) {
+    constexpr int c_batches = 9, c_calls = 4000;
+    std::vector<double> cpu, wall;
+    for (int b = 0; b < c_batches; ++b) {
+        const double c0 = ThreadCpuSeconds(), w0 = WallSeconds();
+        for (int i = 0; i < c_calls; ++i)
+            fn();
+        const double w1 = WallSeconds(), c1 = ThreadCpuSeconds();
+        cpu.push_back((c1 - c0) / c_calls);
+        wall.push_back((w1 - w0) / c_calls);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu[c_batches / 2], wall[c_batches / 2]};
+}
+
+ClockCost MeasureClockCost() {
+    ClockCost cost;
+    auto [stepCpu, stepWall] = CostPerCall([] { PhysicsModule::ReadClocksAsAStepDoes(); });
+    auto [threadCpu, threadWall] = CostPerCall([] { benchmark::DoNotOptimize(ThreadCpuSeconds()); });
+    auto [wallCpu, wallWall] = CostPerCall([] { benchmark::DoNotOptimize(WallSeconds()); });
+    cost.stepCpu = stepCpu;
+    cost.stepWall = stepWall;
+    // Thread clock: the rest of the first read after its sample and the start of the second.
+    cost.insideCpu = threadCpu;
+    // Wall clock: the rest of the first wall read, both thread-clock reads, the second's start.
+    cost.insideWall = wallWall + 2 * threadWall;
+    (void)wallCpu;
+    return cost;
 }
 
 /// The level to play: VX_BENCH_LEVEL, or 1. Anything but a level number of the scene list stops
@@ -116,6 +172,7 @@ Played PlayLevel(int level, const std::filesystem::path& dataDir) {
     out.bulletSeconds = physics ? physics->bulletSeconds() - bulletBefore : 0;
     out.bulletCpuSeconds = physics ? physics->bulletCpuSeconds() - bulletCpuBefore : 0;
     out.gameSeconds = Time::time() - gameBefore;
+    out.steps = physics ? static_cast<double>(physics->measuredSteps()) : 0;
     app.Shutdown();
     return out;
 }
@@ -128,6 +185,7 @@ void BM_HeadlessLevel(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("vx-bench-level-" + std::to_string(random()));
     const int level = BenchLevel();
     state.SetLabel("Level" + std::to_string(level));
+    const ClockCost clocks = MeasureClockCost();
     Played total;
     for (auto _ : state) {
         std::error_code ignored;
@@ -138,15 +196,19 @@ void BM_HeadlessLevel(benchmark::State& state) {
         total.bulletSeconds += p.bulletSeconds;
         total.bulletCpuSeconds += p.bulletCpuSeconds;
         total.gameSeconds += p.gameSeconds;
+        total.steps += p.steps;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dataDir, ignored);
     state.counters["game_seconds_per_wall_second"] =
         total.frameSeconds > 0 ? total.gameSeconds / total.frameSeconds : 0.0;
-    state.counters["frame_over_bullet"] =
-        total.bulletCpuSeconds > 0 ? total.frameCpuSeconds / total.bulletCpuSeconds : 0.0;
-    state.counters["frame_over_bullet_wall"] =
-        total.bulletSeconds > 0 ? total.frameSeconds / total.bulletSeconds : 0.0;
+    auto ratio = [](double frames, double bullet) { return bullet > 0 ? frames / bullet : 0.0; };
+    state.counters["frame_over_bullet"] = ratio(total.frameCpuSeconds - total.steps * clocks.stepCpu,
+                                                total.bulletCpuSeconds - total.steps * clocks.insideCpu);
+    state.counters["frame_over_bullet_wall"] = ratio(total.frameSeconds - total.steps * clocks.stepWall,
+                                                     total.bulletSeconds - total.steps * clocks.insideWall);
+    state.counters["frame_over_bullet_uncorrected"] = ratio(total.frameCpuSeconds, total.bulletCpuSeconds);
+    state.counters["clock_reads_ns_per_step"] = clocks.stepCpu * 1e9;
 }
 BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond);
 

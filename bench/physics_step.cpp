@@ -17,8 +17,14 @@
 //                    is a copy of what the engine built: the same shapes, masses, inertias,
 //                    materials, filters, joint frames, limits and iteration overrides, the same
 //                    solver iterations, and the engine's sleep delay applied the same way. Both
-//                    are launched every 50 steps as a swipe launches the figure. Counter
-//                    `engine_over_raw` as above.
+//                    are launched every 50 steps as a swipe launches the figure, each time from
+//                    where they started: put back there at rest (in the engine by their bones'
+//                    transforms, in Bullet as the engine's teleport does it) and sent off again,
+//                    so that every second is the same hop, landing and tumble on the floor in
+//                    both worlds. (Launched from wherever they lay, they left the 60 m floor after
+//                    half a minute and fell through empty space for the rest of the run, and the
+//                    two worlds, which drift apart as any two chaotic runs do, did different work
+//                    once they had.) Counter `engine_over_raw` as above.
 //
 // The raw world is set up as the engine sets up its own (BulletWorld, BodyBuilder), so that the
 // ratio compares the same work:
@@ -55,6 +61,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/App.h"
@@ -153,6 +160,8 @@ public:
                 for (Rigidbody* rb : built->bodies())
                     m_bodies.push_back(rb);
             }
+            for (Rigidbody* rb : m_bodies)
+                m_startPoses.emplace_back(rb->transform().localPosition(), rb->transform().localRotation());
             // The bodies and joints are made now, so that a copy of them can be taken.
             m_physics->Sync();
             return;
@@ -197,8 +206,13 @@ public:
                 if (!m_figures) {
                     m_bodies[i]->SetVelocity({0, 6, 0});
                 } else {
+                    // Back where it started, at rest, and off again.
+                    Transform& bone = m_bodies[i]->transform();
+                    bone.SetLocalPosition(m_startPoses[i].first);
+                    bone.SetLocalRotation(m_startPoses[i].second);
                     const float pelvis = i % c_boneCount == 0 ? 1.0f : 0.2f;
                     m_bodies[i]->SetVelocity(Vec3(c_launchX, c_launchY, 0) * pelvis);
+                    m_bodies[i]->SetAngularVelocity(Vec3(0.0f));
                 }
             }
         }
@@ -213,6 +227,7 @@ private:
     std::unique_ptr<App> m_app;
     PhysicsModule* m_physics = nullptr;
     std::vector<Rigidbody*> m_platforms, m_bodies;
+    std::vector<std::pair<Vec3, Quat>> m_startPoses;  // the figures' bones, local
     int m_step = 0;
 };
 
@@ -311,8 +326,13 @@ public:
                 if (m_sleepDelay < 0) {
                     rb->setLinearVelocity(btVector3(0, 6, 0));
                 } else {
+                    // As the engine's teleport of a moved transform.
+                    rb->setWorldTransform(m_startPoses[i]);
+                    rb->setInterpolationWorldTransform(m_startPoses[i]);
+                    m_world.updateSingleAabb(rb);
                     const btScalar pelvis = i % c_boneCount == 0 ? 1.0f : 0.2f;
                     rb->setLinearVelocity(btVector3(c_launchX, c_launchY, 0) * pelvis);
+                    rb->setAngularVelocity(btVector3(0, 0, 0));
                 }
                 rb->activate(true);
             }
@@ -361,6 +381,7 @@ private:
             rb->setGravity(from->getGravity());
             m_owned.emplace_back(rb);
             m_bodies.push_back(rb);
+            m_startPoses.push_back(from->getWorldTransform());
             copies.emplace_back(from, rb);
             m_sleepDelay = std::clamp(body->sleepDelay(), 0.0f, static_cast<float>(gDeactivationTime));
         }
@@ -481,7 +502,8 @@ private:
     std::vector<std::unique_ptr<btCollisionObject>> m_statics;
     std::vector<std::unique_ptr<btTypedConstraint>> m_constraints;
     std::vector<btRigidBody*> m_platforms, m_bodies;
-    float m_sleepDelay = -1;  // the figures' sleep delay; < 0: Bullet's own
+    std::vector<btTransform> m_startPoses;  // the figures' bones
+    float m_sleepDelay = -1;                // the figures' sleep delay; < 0: Bullet's own
     int m_step = 0;
 };
 

@@ -21,9 +21,10 @@ import argparse
 import json
 import math
 import os
-import subprocess
 import sys
 import tempfile
+
+import headless_game
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -60,17 +61,11 @@ def clear(x, y, boxes):
 def snapshots(binary, level, solution):
     with tempfile.TemporaryDirectory() as work:
         trace = os.path.join(work, "trace.jsonl")
-        subprocess.run([binary, "--headless", "--quiet", "--level", str(level), "--data-dir",
-                        os.path.join(work, "data"), "--script", solution, "--trace", trace],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
-        snaps = []
-        with open(trace) as f:
-            for text in f:
-                e = json.loads(text)
-                if e["kind"] == "snapshot" and e["state"] == "playing":
-                    snaps.append(e)
-        return snaps
-
+        headless_game.run(binary, level, solution, trace, os.path.join(work, "data"))
+        if not os.path.exists(trace):
+            raise SystemExit(f"level {level}: the game wrote no trace ({binary} --headless --level {level})")
+        _, snaps = headless_game.read_trace(trace)
+        return [s for s in snaps if s["state"] == "playing"]
 
 def quadratic(p0, p1, p2, s):
     """The point at parameter s (0 at p1, 1 at p2) on the parabola through three evenly timed points."""
@@ -108,20 +103,9 @@ def trail(snaps, boxes, finish, direction):
     return out
 
 
-def levels_arg(text):
-    out = []
-    for part in text.split(","):
-        if "-" in part:
-            a, b = part.split("-")
-            out += list(range(int(a), int(b) + 1))
-        else:
-            out.append(int(part))
-    return out
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("levels", type=levels_arg)
+    ap.add_argument("levels", type=headless_game.levels_arg)
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
     ap.add_argument("--spacing", type=float, default=1.4, help="least distance between two coins, m")
     ap.add_argument("--dry-run", action="store_true")

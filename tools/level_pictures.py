@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Takes the pictures of docs/levels/: each level's recorded solution is played in the game's
 window at each size, and two pictures are written per level and size:
-  levelNN_<shape>_rest.png     just before the second swipe (or the one --swipe names), the figure
-                               at rest where the first jump left it, the course ahead in view,
+  levelNN_<shape>_rest.png     just before the second swipe (the first on levels 4 and 19, whose
+                               trampolines come first; or the one --swipe names), the figure at
+                               rest where the jump before left it, the course ahead in view,
   levelNN_<shape>_flight.png   half a second into that swipe's jump.
 
     tools/level_pictures.py                            # levels 1 4 8 13 19 26 at 540x960 and 540x1170
@@ -24,6 +25,9 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SHAPES = {"540x960": "916", "540x1170": "9195", "720x960": "34", "540x1200": "920"}
+# The swipe each level is pictured around when --swipe is not given: the one whose rest and
+# flight show the level's own pieces (level 4's and 19's trampolines are met on the first jump).
+SWIPE_OF_LEVEL = {4: 1, 19: 1}
 
 
 def script_for(solution, rest, flight, end):
@@ -43,17 +47,19 @@ def main():
     parser.add_argument("--sizes", nargs="*", default=["540x960", "540x1170"])
     parser.add_argument("--out", default=str(ROOT / "docs" / "levels"))
     parser.add_argument("--tries", type=int, default=4)
-    parser.add_argument("--swipe", type=int, default=2, help="the swipe to picture around (default the second)")
+    parser.add_argument("--swipe", type=int, default=None,
+                        help="the swipe to picture around (default the second; the first on levels 4 and 19)")
     args = parser.parse_args()
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
     for level in args.levels:
         solution = ROOT / "content" / "solutions" / f"level{level}.jsonl"
         swipes = [json.loads(t)["t"] for t in solution.read_text().splitlines() if '"swipe"' in t]
-        if len(swipes) < args.swipe:
-            print(f"level {level}: fewer than {args.swipe} swipes in its solution", file=sys.stderr)
+        swipe = args.swipe if args.swipe is not None else SWIPE_OF_LEVEL.get(level, 2)
+        if len(swipes) < swipe:
+            print(f"level {level}: fewer than {swipe} swipes in its solution", file=sys.stderr)
             continue
-        at = swipes[args.swipe - 1]
+        at = swipes[swipe - 1]
         for size in args.sizes:
             shape = SHAPES.get(size, size)
             rest = out / f"level{level:02d}_{shape}_rest.png"

@@ -31,9 +31,10 @@ import math
 import os
 import random
 import statistics
-import subprocess
 import sys
 import tempfile
+
+import headless_game
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -73,33 +74,18 @@ def swipe_line(swipe, direction):
 def play(binary, level, seed, swipes, direction, end, work, content):
     """Runs the attempt's swipes; returns (completed_at or None, snapshots)."""
     base = os.path.join(work, f"l{level}s{seed}n{len(swipes)}")
-    script, trace = base + ".jsonl", base + ".trace"
-    write_script(script, swipes, direction, end)
-    cmd = [binary, "--headless", "--quiet", "--level", str(level), "--seed", str(seed), "--content", content,
-           "--data-dir", base + ".data", "--script", script, "--trace", trace]
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
-    completed, snaps = None, []
-    try:
-        with open(trace) as f:
-            for text in f:
-                e = json.loads(text)
-                if e["kind"] == "snapshot":
-                    snaps.append(e)
-                elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
-                    completed = e["t"]
-    except FileNotFoundError:
-        pass
-    subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
-    return completed, snaps
+    return headless_game.play(binary, level, script_lines(swipes, direction, end), base, seed, content)
+
+
+def script_lines(swipes, direction, end):
+    return ([{"t": PLAY_AT, "do": "press", "handler": "OnClickPlay"}] +
+            [swipe_line(s, direction) for s in swipes] + [{"t": round(end, 3), "do": "quit"}])
 
 
 def write_script(path, swipes, direction, end):
     with open(path, "w") as f:
-        f.write(json.dumps({"t": PLAY_AT, "do": "press", "handler": "OnClickPlay"}) + "\n")
-        for s in swipes:
-            f.write(json.dumps(swipe_line(s, direction)) + "\n")
-        f.write(json.dumps({"t": round(end, 3), "do": "quit"}) + "\n")
-
+        for line in script_lines(swipes, direction, end):
+            f.write(json.dumps(line) + "\n")
 
 def next_rest(snaps, after):
     """The first moment after `after` at which the figure has stood on the ground for REST seconds."""
@@ -172,20 +158,9 @@ def attempt(binary, level, seed, work, content, keep=None):
             "pelvis": last_pelvis}
 
 
-def levels_arg(text):
-    out = []
-    for part in text.split(","):
-        if "-" in part:
-            a, b = part.split("-")
-            out += list(range(int(a), int(b) + 1))
-        else:
-            out.append(int(part))
-    return out
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("levels", type=levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
+    ap.add_argument("levels", type=headless_game.levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
     ap.add_argument("--content", default=CONTENT)
     ap.add_argument("--seeds", type=int, default=8, help="attempts per level (seeds 1..N)")

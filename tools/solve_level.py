@@ -11,7 +11,10 @@ the seed): after the play button, it waits until the figure rests on the ground,
 directions (and a few later moments, for moving platforms), keeps the few sequences that brought the
 figure closest to the finish, and goes on from them until one completes the level. Of the swipe
 sequences that complete it in the fewest swipes, the quickest few (--candidates, 4 by default) are
-measured and the most forgiving wins; it is written as a headless script.
+measured and the most forgiving wins; it is written as a headless script. With --best N the search goes
+one depth (one swipe) further than the first that completes, and the most forgiving of N completing
+sequences from both depths wins (half of them from each, the quickest first): fewer swipes, then the
+quicker finish, win a tie.
 
 Forgiveness is the share of small variations of the solution that still complete the level: each
 swipe turned a few degrees either way, each swipe a tenth of a second early or late, and seeded random
@@ -28,9 +31,10 @@ import json
 import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
+
+import headless_game
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CONTENT = os.path.join(ROOT, "content")
@@ -87,29 +91,7 @@ class Game:
         figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
-        script, trace = base + ".jsonl", base + ".trace"
-        with open(script, "w") as f:
-            for line in lines:
-                f.write(json.dumps(line) + "\n")
-        cmd = [self.binary, "--headless", "--quiet", "--level", str(level), "--seed", str(self.seed),
-               "--data-dir", base + ".data", "--script", script, "--trace", trace]
-        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
-        completed, snaps = None, []
-        try:
-            with open(trace) as f:
-                for text in f:
-                    e = json.loads(text)
-                    if e["kind"] == "snapshot":
-                        snaps.append(e)
-                    elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
-                        completed = e["t"]
-                    elif e["kind"] == "piece" and pieces is not None and completed is None:
-                        pieces[e["piece"]] = pieces.get(e["piece"], 0) + 1
-        except FileNotFoundError:
-            pass
-        subprocess.run(["rm", "-rf", script, trace, base + ".data"], check=False)
-        return completed, snaps
-
+        return headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces)
 
 def ready_time(snaps, after):
     """First snapshot time after `after` at which the figure stands still on the ground."""
@@ -143,11 +125,30 @@ def meets(level, game, swipes, completed, require):
     return all(kind in pieces for kind in require)
 
 
-def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
+def most_forgiving(level, game, pool, log, found, count):
+    """Of the completing sequences `found` (lists of (completed, swipes), one list a search depth,
+    each quickest first), measures up to `count`: half of them (rounded up) from the first depth,
+    the rest from the next, either side making up for what the other lacks. The most forgiving
+    wins; on a tie the one with fewer swipes, then the one that finishes first."""
+    first, later = found[0], [d for depth in found[1:] for d in depth]
+    take_first = min(len(first), max(count - len(later), (count + 1) // 2))
+    picked = first[:take_first] + later[:count - take_first]
+    scored = []
+    for completed, c in picked:
+        share, _ = forgiveness(level, c, math.ceil(completed + 3.0), game, pool, game.seed)
+        log(f"level {level}: candidate of {len(c)} swipes, finished at {completed:.2f} s, "
+            f"forgiveness {share:.2f}")
+        scored.append((-share, len(c), completed, c))
+    scored.sort(key=lambda x: x[:3])
+    return scored[0][3], scored[0][2]
+
+
+def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0):
     finish = finish_position(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
     best = None
+    found = []                               # with best_of: completing sequences, a list a depth
     for depth in range(MAX_SWIPES):
         tries = []
         for swipes, ready in beam:
@@ -161,7 +162,12 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
         done = [d for d in done if meets(level, game, d[1], d[0], require)]
-        if done:
+        if best_of and (done or found):
+            # Look one depth further too: a longer way may survive more small variations.
+            found.append(sorted(done, key=lambda x: x[0]))
+            if len(found) == 2:
+                break
+        elif done:
             # Of the quickest few, the most forgiving wins: a player can repeat it.
             done.sort(key=lambda x: x[0])
             scored = []
@@ -192,6 +198,8 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=()):
             f"level {level}: no try left the figure ready")
         if not beam:
             break
+    if found:
+        best = most_forgiving(level, game, pool, log, found, best_of)
     return best
 
 
@@ -232,17 +240,6 @@ def read_solution(level):
     return swipes, end
 
 
-def levels_arg(text):
-    out = []
-    for part in text.split(","):
-        if "-" in part:
-            a, b = part.split("-")
-            out += list(range(int(a), int(b) + 1))
-        else:
-            out.append(int(part))
-    return out
-
-
 class HelpFormatter(argparse.ArgumentDefaultsHelpFormatter, argparse.RawDescriptionHelpFormatter):
     """--help shows each option's default, and the examples as they are written."""
 
@@ -268,7 +265,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                  epilog="examples:\n" + __doc__.split("\n\n")[1],
                                  formatter_class=HelpFormatter)
-    ap.add_argument("levels", type=levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
+    ap.add_argument("levels", type=headless_game.levels_arg, help="a level number, a range 3-7 or a list 1,4,9")
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"),
                     help="the game binary to play")
     ap.add_argument("--seed", type=int, default=1, help="seed of the headless runs")
@@ -277,6 +274,10 @@ def main():
     ap.add_argument("--check", action="store_true", help="keep the recorded solution, only measure it")
     ap.add_argument("--candidates", type=int, default=CANDIDATES,
                     help="how many of the quickest completing sequences are measured; the most forgiving wins")
+    ap.add_argument("--best", type=positive_int, default=None, metavar="N",
+                    help="search one depth past the first that completes the level and keep the most "
+                         "forgiving of N completing sequences from both depths (fewer swipes, then the "
+                         "quicker, on a tie); without it the search stops at the first depth that completes")
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
@@ -299,7 +300,7 @@ def main():
                     continue
             else:
                 found = solve(level, game, pool, log, args.candidates,
-                              [k for k in args.require.split(",") if k])
+                              [k for k in args.require.split(",") if k], args.best)
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True

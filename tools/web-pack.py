@@ -4,10 +4,12 @@
     tools/web-pack.py PAGE_FOLDER WEB_BUILD_DIR
 
 - copies the page (index.html, page.js, sw.js, the manifest, favicon.ico, icons/) into the build;
-- names the build by a hash of every file it serves, and writes that version, the list of files
-  with their SHA-256 and the game's file sizes (as stored, gzip and brotli) where page.js and sw.js
-  hold `/*VX_BUILD*/null`: the service worker's cache is named by the version and checks every file
-  it keeps, and the loading bar knows its true total when the files come compressed;
+- names the build by a hash of every file it serves (both of the game's builds, with SIMD and
+  without, included), and writes that version, the list of files with their SHA-256 and the game's
+  file sizes (as stored, gzip and brotli) where page.js and sw.js hold `/*VX_BUILD*/null`: the
+  service worker's cache is named by the version and checks every file it keeps (the files of the
+  game's build the device plays, and the shared ones), and the loading bar knows its true total
+  when the files come compressed;
 - writes precompressed copies beside each file (NAME.gz, NAME.br) where they are smaller, which
   `./web.sh`'s server (tools/web-serve.py) sends to browsers that accept them.
 Run by the web build after every link; the output is the same for the same input.
@@ -23,9 +25,13 @@ import sys
 import brotli
 
 MARK = "/*VX_BUILD*/null"
-GAME = ["vostrelanix.wasm", "vostrelanix.data", "vostrelanix.js"]
-# What the service worker keeps for a reload without a network ("./" is the page itself).
-OFFLINE = ["./", "index.html", "page.js", "manifest.webmanifest", "favicon.ico"] + GAME
+# The game's two builds (a device downloads one: the page picks it) and the content both read.
+BUILDS = {"simd": ["vostrelanix-simd.wasm", "vostrelanix-simd.js"], "plain": ["vostrelanix.wasm", "vostrelanix.js"]}
+SHARED = ["vostrelanix.data"]
+GAME = BUILDS["simd"] + BUILDS["plain"] + SHARED
+# What the service worker keeps for a reload without a network ("./" is the page itself), with the
+# files of the build the device plays.
+OFFLINE = ["./", "index.html", "page.js", "manifest.webmanifest", "favicon.ico"] + SHARED
 COMPRESSIBLE = (".html", ".js", ".wasm", ".data", ".webmanifest", ".ico", ".json", ".svg", ".txt")
 
 
@@ -97,11 +103,11 @@ def main():
     sizes = {name: precompress(out, name) for name in GAME}
 
     # page.js carries the sizes; its own hash then joins the version.
-    details = {"sizes": {name.split(".")[-1]: sizes[name] for name in GAME}}
+    details = {"sizes": sizes}
     page_js = templates["page.js"].replace(MARK, json.dumps(details, sort_keys=True))
     write_if_changed(os.path.join(out, "page.js"), page_js.encode("utf-8"))
 
-    served = [n for n in OFFLINE if n != "./"] + icons
+    served = [n for n in OFFLINE if n != "./"] + icons + BUILDS["simd"] + BUILDS["plain"]
     digest = hashlib.sha256()
     files = {}
     for name in served:
@@ -109,6 +115,7 @@ def main():
         digest.update(name.encode() + b"\0" + files[name].encode() + b"\0")
     version = digest.hexdigest()[:16]
     offline = [{"url": n, "sha256": files.get("index.html" if n == "./" else n)} for n in OFFLINE + icons]
+    offline += [{"url": n, "sha256": files[n], "build": build} for build, names in BUILDS.items() for n in names]
     worker = {"version": version, "files": offline}
     sw_js = templates["sw.js"].replace(MARK, json.dumps(worker, sort_keys=True))
     write_if_changed(os.path.join(out, "sw.js"), sw_js.encode("utf-8"))
@@ -120,9 +127,12 @@ def main():
         for name in names:
             if name.endswith((".gz", ".br")) and not os.path.exists(os.path.join(root, name[:-3])):
                 os.remove(os.path.join(root, name))
-    total = {k: sum(s.get(k, s["bytes"]) for s in sizes.values()) for k in ("bytes", "gz", "br")}
-    print("web-pack: build %s; the game's files: %.2f MB, %.2f MB gzip, %.2f MB brotli" %
-          (version, total["bytes"] / 1e6, total["gz"] / 1e6, total["br"] / 1e6))
+    report = []
+    for build, names in BUILDS.items():
+        total = {k: sum(sizes[n].get(k, sizes[n]["bytes"]) for n in names + SHARED) for k in ("bytes", "gz", "br")}
+        report.append("%s %.2f MB, %.2f MB gzip, %.2f MB brotli" %
+                      (build, total["bytes"] / 1e6, total["gz"] / 1e6, total["br"] / 1e6))
+    print("web-pack: build %s; the game's files a player downloads: %s" % (version, "; ".join(report)))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// The page around the game: checks for WebGL 2, downloads the game and its content with a
+// The page around the game: checks for WebGL 2, picks the game's build the browser runs best
+// (with WebAssembly SIMD or without), downloads it and the content with a
 // progress bar, keeps the canvas portrait (filling a portrait screen inside its safe area,
 // letterboxed to 9:16 on any wider one, and asking a phone held sideways to be turned), wakes the
 // sound on the first touch, hands the page's launch options to the game, keeps one game per
@@ -17,11 +18,29 @@
   var noticeBox = document.getElementById("notice");
   var turnBox = document.getElementById("turn");
   var safeProbe = document.getElementById("safe");
-  var files = { wasm: "vostrelanix.wasm", data: "vostrelanix.data", script: "vostrelanix.js" };
+
+  // The game comes in two builds: with WebAssembly SIMD (a fifth less CPU), for the browsers that
+  // run it (Chrome and Firefox from 2021, Safari from 16.4), and without, for the others that play
+  // WebGL 2 (Safari 15 to 16.3). A tiny module that uses a v128 instruction (i8x16.popcnt of an
+  // i8x16.splat) tells which, before anything of the game is fetched: a player downloads one.
+  var SIMD_PROBE = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                    65, 0, 253, 15, 253, 98, 11];
+  function runsSimd() {
+    try {
+      return typeof WebAssembly === "object" && WebAssembly.validate(new Uint8Array(SIMD_PROBE)) === true;
+    } catch (e) {
+      return false;
+    }
+  }
+  var wasmBuild = runsSimd() ? "simd" : "plain";
+  var files = wasmBuild === "simd"
+    ? { wasm: "vostrelanix-simd.wasm", data: "vostrelanix.data", script: "vostrelanix-simd.js" }
+    : { wasm: "vostrelanix.wasm", data: "vostrelanix.data", script: "vostrelanix.js" };
 
   var started = performance.now();
   var page = window.vxPage = {
     loadStarted: started,
+    wasmBuild: wasmBuild,  // "simd" or "plain": the game's build this page plays
     firstFrameMs: null,
     steppedAside: false,   // another tab has taken the game over
     storageNotice: null,   // what the player was told about saving, once
@@ -183,7 +202,7 @@
     return fetch(files[key]).then(function (response) {
       if (!response.ok) throw new Error(files[key] + ": HTTP " + response.status);
       var coding = (response.headers.get("content-encoding") || "").toLowerCase();
-      var sizes = BUILD && BUILD.sizes && BUILD.sizes[key];
+      var sizes = BUILD && BUILD.sizes && BUILD.sizes[files[key]];
       if (sizes) {
         progress[key].size = sizes.bytes;
         progress[key].wire = coding === "br" && sizes.br ? sizes.br : coding === "gzip" && sizes.gz ? sizes.gz : sizes.bytes;
@@ -296,7 +315,8 @@
   function registerWorker() {
     var workers = serviceWorkers();
     if (!workers || !window.isSecureContext) return;
-    workers.register("sw.js").then(function () {
+    // The worker keeps the files of this page's build of the game only.
+    workers.register("sw.js?build=" + wasmBuild).then(function () {
       return workers.ready;
     }).then(function () {
       page.offlineReady = true;

@@ -4,7 +4,8 @@
 // - install: fetches the build's files (the list and their SHA-256 come from the build), checks
 //   each against its hash, and only then fills the cache "vostrelanix-<version>"; a file that does
 //   not match (the server already has a newer build) fails the install, and the build before
-//   stays in use, whole.
+//   stays in use, whole. Of the game's two builds (with WebAssembly SIMD and without) it keeps the
+//   one the page plays, which the page names in the worker's address (sw.js?build=simd).
 // - activate: deletes the caches of other builds and takes over the open pages.
 // - fetch: the game's own files come from this build's cache; anything else, and a file the
 //   cache lacks, from the network.
@@ -14,6 +15,20 @@
 var BUILD = /*VX_BUILD*/null;
 var CACHE = "vostrelanix-" + BUILD.version;
 var scope = new URL(self.registration.scope);
+
+// The game's build this device plays: as the page says, else as the page would pick it.
+var SIMD_PROBE = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                  65, 0, 253, 15, 253, 98, 11];
+function wasmBuild() {
+  var named = new URL(self.location.href).searchParams.get("build");
+  if (named === "simd" || named === "plain") return named;
+  try {
+    return WebAssembly.validate(new Uint8Array(SIMD_PROBE)) === true ? "simd" : "plain";
+  } catch (e) {
+    return "plain";
+  }
+}
+var WASM_BUILD = wasmBuild();
 
 function hex(buffer) {
   return Array.prototype.map.call(new Uint8Array(buffer), function (b) {
@@ -32,6 +47,7 @@ self.addEventListener("install", function (event) {
   event.waitUntil((async function () {
     var kept = [];
     for (var file of BUILD.files) {
+      if (file.build && file.build !== WASM_BUILD) continue;
       var response = await fetch(new Request(file.url, { cache: "no-cache" }));
       if (!response.ok) throw new Error(file.url + ": HTTP " + response.status);
       var body = await response.clone().arrayBuffer();

@@ -37,6 +37,21 @@ AudioSource* SoundsMan::Find(const std::string& name) {
 AudioSource* SoundsMan::MakeCopy(AudioSource& source, float lifetime) {
     GameObject& original = source.gameObject();
     SoundsMan* manager = _instance->Get();
+    const double now = Time::time();
+    if (manager) {
+        // A copy of the same sound whose time is up is stopped (if a long clip still plays) and
+        // used again.
+        std::erase_if(manager->m_copies, [](const Copy& c) { return !c.source.Get(); });
+        for (Copy& c : manager->m_copies) {
+            if (c.name != original.name() || now < c.until) continue;
+            AudioSource* again = c.source.Get();
+            again->Stop();
+            again->CopySettingsFrom(source);
+            again->SetPlayOnAwake(false);
+            c.until = now + lifetime;
+            return again;
+        }
+    }
     GameObject* parent = manager ? &manager->gameObject() : nullptr;
     GameObject* copy = original.world().CreateObject(original.name(), parent);
     copy->SetTag(original.tag());
@@ -49,8 +64,18 @@ AudioSource* SoundsMan::MakeCopy(AudioSource& source, float lifetime) {
     // The copy is started by its caller, once.
     sound->SetPlayOnAwake(false);
     auto* added = static_cast<AudioSource*>(copy->AddComponent(std::move(sound)));
-    original.world().Destroy(copy, lifetime);
+    if (manager)
+        manager->m_copies.push_back({Ref<AudioSource>(added), original.name(), now + lifetime});
+    else
+        original.world().Destroy(copy, lifetime);
     return added;
+}
+
+void SoundsMan::Update() {
+    // A copy's clip is cut off when its time is up, as if the copy had gone.
+    const double now = Time::time();
+    for (const Copy& c : m_copies)
+        if (AudioSource* copy = c.source.Get(); copy && now >= c.until && copy->isPlaying()) copy->Stop();
 }
 
 bool SoundsMan::PlayOn(AudioSource& source, float delay) {

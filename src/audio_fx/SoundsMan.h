@@ -6,7 +6,8 @@
 // the table, which lives for the whole run: a manager in a later scene replaces the names it has
 // and leaves the others. Any code plays a sound by name through the static operations. A sound
 // asked for while it still plays sounds again on a temporary copy of its object, made under the
-// manager and removed 2 seconds after its start (a longer clip is cut off then).
+// manager and cut off 2 seconds after its start if its clip is longer; the copies are kept under
+// the manager and used again for later plays of the same sound once their 2 seconds are up.
 //
 // Names match exactly (case-sensitive). An unknown name, or one whose source has gone with its
 // scene, answers false (0 for GetVolume) and logs nothing; so does every operation but GetVolume
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/ProcessStatic.h"
@@ -50,13 +52,24 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     /// The registered, still existing source of `name`, or null.
     static AudioSource* Find(const std::string& name);
-    /// A copy of the sound's object under the manager, gone `lifetime` seconds from now.
+    /// A copy of the sound's object under the manager, free again `lifetime` seconds from now:
+    /// one of the same sound whose time is up, or a new one.
     static AudioSource* MakeCopy(AudioSource& source, float lifetime);
     static bool PlayOn(AudioSource& source, float delay);
+
+    struct Copy {
+        Ref<AudioSource> source;
+        std::string name;
+        /// Game time from which it may be used again (and its clip is cut off).
+        double until = 0;
+    };
+    /// The copies under this manager's object.
+    std::vector<Copy> m_copies;
 };
 
 }  // namespace vx

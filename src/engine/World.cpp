@@ -78,6 +78,8 @@ void World::RegisterComponent(Component& c) {
     for (int slot = 0; slot < c_hookSlots; ++slot) {
         c.m_hookSlots[slot] = static_cast<uint32_t>(m_hookLists[slot].entries.size());
         m_hookLists[slot].entries.push_back(&c);
+        m_hookLists[slot].Grow();
+        m_hookLists[slot].SetRunnable(c.m_hookSlots[slot], c.m_started && c.m_enableCalled && !c.m_destroyed);
     }
     for (size_t slot = 0; slot < m_byType.size(); ++slot) {
         TypeList& list = m_byType[slot];
@@ -136,15 +138,34 @@ void World::LeaveHookList(Component& c, int slot) {
     c.m_hookSlots[slot] = Component::c_noSlot;
     if (at >= list.entries.size() || list.entries[at] != &c) return;
     list.entries[at] = nullptr;
+    list.SetRunnable(at, false);
     ++list.holes;
+}
+
+void World::MarkRunnable(Component& c) {
+    const bool runnable = c.m_started && c.m_enableCalled && !c.m_destroyed;
+    for (int slot = 0; slot < c_hookSlots; ++slot) {
+        HookList& list = m_hookLists[slot];
+        const uint32_t at = c.m_hookSlots[slot];
+        if (at < list.entries.size() && list.entries[at] == &c) list.SetRunnable(at, runnable);
+    }
 }
 
 void World::CompactHookList(int slot) {
     HookList& list = m_hookLists[slot];
     if (list.walking > 0 || list.holes * 2 <= list.entries.size()) return;
-    std::erase(list.entries, nullptr);
-    for (size_t i = 0; i < list.entries.size(); ++i)
-        list.entries[i]->m_hookSlots[slot] = static_cast<uint32_t>(i);
+    size_t kept = 0;
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        Component* c = list.entries[i];
+        if (!c) continue;
+        list.entries[kept] = c;
+        list.SetRunnable(kept, list.IsRunnable(i));
+        c->m_hookSlots[slot] = static_cast<uint32_t>(kept);
+        ++kept;
+    }
+    list.entries.resize(kept);
+    list.runnable.resize((kept + 63) / 64);
+    if (kept % 64) list.runnable.back() &= (uint64_t{1} << (kept % 64)) - 1;
     list.holes = 0;
 }
 
@@ -156,6 +177,7 @@ void World::EnableComponent(Component& c) {
     }
     if (c.m_enabled && !c.m_enableCalled && c.gameObject().activeInHierarchy() && !c.m_destroyed) {
         c.m_enableCalled = true;
+        MarkRunnable(c);
         Guarded(c, "OnEnable", [&] { c.OnEnable(); });
         for (auto* l : m_listeners)
             l->OnComponentEnabled(c);
@@ -169,6 +191,7 @@ void World::EnableComponent(Component& c) {
 void World::CallDisable(Component& c) {
     if (!c.m_enableCalled) return;
     c.m_enableCalled = false;
+    MarkRunnable(c);
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
     for (auto* l : m_listeners)
         l->OnComponentDisabled(c);
@@ -216,6 +239,7 @@ void World::Destroy(GameObject* object, float delaySeconds) {
 void World::Destroy(Component* component) {
     if (!component || component->m_destroyed) return;
     component->m_destroyed = true;
+    MarkRunnable(*component);
     m_pendingComponentDestroy.push_back(component);
 }
 
@@ -224,6 +248,7 @@ void World::DestroyComponentNow(Component& c) {
     StopRoutines(c);
     if (c.m_awoken) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.m_destroyed = true;
+    MarkRunnable(c);
     for (auto* l : m_listeners)
         l->OnComponentDestroyed(c);
 }
@@ -341,6 +366,7 @@ void World::Clear() {
     m_componentHoles = 0;
     for (HookList& list : m_hookLists) {
         list.entries.clear();
+        list.runnable.clear();
         list.holes = 0;
     }
     m_byType.clear();
@@ -414,6 +440,7 @@ void World::RunPendingStarts() {
             c->m_startQueued = false;
             if (c->m_started || !c->m_enableCalled || !c->isActiveAndEnabled()) continue;
             c->m_started = true;
+            MarkRunnable(*c);
             Guarded(*c, "Start", [&] { c->Start(); });
         }
     }
@@ -440,7 +467,7 @@ void World::RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)()
     const size_t n = list.entries.size();
     ++m_walking;
     ++list.walking;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = list.NextRunnable(0, n); i < n; i = list.NextRunnable(i + 1, n)) {
         Component* c = list.entries[i];
         if (!c || !c->m_started || !c->m_enableCalled || c->m_destroyed ||
             !c->gameObject().activeInHierarchy())

@@ -6,6 +6,8 @@
 // Creation and destruction requested while a phase runs take effect safely: new components get
 // Start before their first step; destroyed objects go at the end of the frame.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -158,14 +160,47 @@ private:
     // whose hook turned out to be the base class's empty one leaves its list. A component that
     // leaves a list leaves a null slot behind (so that a walk in progress neither skips nor
     // repeats anyone); the slots are closed up once they are half the list.
+    //
+    //
+    // Beside the entries the list keeps a bit for each, set while the component can run at all
+    // (started, enabled and not destroyed) and kept up to date as those change: a walk goes
+    // through the set bits a word at a time and looks only at those components, so the many
+    // components of inactive menus cost next to nothing.
     struct HookList {
         int walking = 0;
         size_t holes = 0;
         std::vector<Component*> entries;
+        std::vector<uint64_t> runnable;  // bit i of word i / 64: entries[i] may run
+
+        void Grow() {
+            if (runnable.size() * 64 < entries.size()) runnable.push_back(0);
+        }
+        void SetRunnable(size_t i, bool on) {
+            const uint64_t bit = uint64_t{1} << (i % 64);
+            if (on)
+                runnable[i / 64] |= bit;
+            else
+                runnable[i / 64] &= ~bit;
+        }
+        bool IsRunnable(size_t i) const { return (runnable[i / 64] >> (i % 64)) & 1; }
+        /// The first entry from `from` on, before `end`, whose bit is set (read now: hooks that
+        /// ran before may have changed it), or `end`.
+        size_t NextRunnable(size_t from, size_t end) const {
+            if (from >= end) return end;
+            size_t word = from / 64;
+            uint64_t bits = runnable[word] & (~uint64_t{0} << (from % 64));
+            while (bits == 0) {
+                if (++word * 64 >= end) return end;
+                bits = runnable[word];
+            }
+            return std::min(end, word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        }
     };
     enum HookSlot { c_slotFixedUpdate, c_slotUpdate, c_slotLateUpdate, c_hookSlots };
     void RunHook(HookSlot slot, Component::Hook hook, void (Component::*fn)());
     void LeaveHookList(Component& c, int slot);
+    /// Brings the component's runnable bits in the hook lists up to date.
+    void MarkRunnable(Component& c);
     void CompactHookList(int slot);
 
     /// Runs the destroy hooks of everything below `object` and takes its components out of the

@@ -20,6 +20,7 @@
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/Trace.h"
 #include "engine/Transform.h"
 
 namespace vx {
@@ -60,6 +61,8 @@ public:
     static inline Ref<CanvasControllerApi> Instance;
     /// The finish was reached: close the in-game menu, open the level-complete menu.
     virtual void OnLevelCompleted() = 0;
+    /// Adds to a trace snapshot where the screen's texts and buttons are drawn.
+    virtual void DescribeScreen(OrderedJson& fields) const { (void)fields; }
 };
 
 struct GameHooks {

@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderModule.h"
+#include "game/FinishController.h"
 #include "game/GameHooks.h"
 #include "game/LevelTutorController.h"
 #include "game/StartChar.h"
@@ -35,14 +36,14 @@ OrderedJson Triple(const Vec3& v) {
     return OrderedJson::array({v.x, v.y, v.z});
 }
 
-// Where the player's figure (every drawn piece of it) shows in the picture of the level's
-// camera, as that frame draws it: [x0, y0, x1, y1] from 0 to 1, origin bottom left; null when it
-// cannot be told (no figure, camera or renderer).
-OrderedJson FigureView(const PlayerControllerApi* player, const CameraControllerApi* camera) {
+// Where the drawn pieces under `root` (the player's figure, the finish gate) show in the picture
+// of the level's camera, as that frame draws it: [x0, y0, x1, y1] from 0 to 1, origin bottom left; null when
+// it cannot be told (no figure, camera or renderer).
+OrderedJson ViewOf(const Transform* root, const CameraControllerApi* camera) {
     const RenderModule* render = RenderModule::Current();
     const Camera* view = camera ? camera->gameObject().GetComponent<Camera>() : nullptr;
-    if (!render || !view || !player) return nullptr;
-    const std::optional<Vec4> bounds = render->ViewBounds(*view, player->transform());
+    if (!render || !view || !root) return nullptr;
+    const std::optional<Vec4> bounds = render->ViewBounds(*view, *root);
     if (!bounds) return nullptr;
     // Four decimals: a tenth of a pixel on the reference screen.
     auto round = [](float v) { return std::round(static_cast<double>(v) * 1e4) / 1e4; };
@@ -66,7 +67,12 @@ bool Snapshot(OrderedJson& fields) {
     fields["grounded"] = manager->GetIsGrounded();
     fields["pelvis"] = player ? Triple(player->PelvisPosition()) : OrderedJson(nullptr);
     fields["camera"] = camera ? Triple(camera->transform().position()) : OrderedJson(nullptr);
-    fields["figure_view"] = FigureView(player, camera);
+    fields["figure_view"] = ViewOf(player ? &player->transform() : nullptr, camera);
+    const auto finishes = App::Current() ? App::Current()->world().FindObjectsOfType<FinishController>()
+                                         : std::vector<FinishController*>{};
+    fields["finish_view"] = ViewOf(finishes.empty() ? nullptr : &finishes.front()->transform(), camera);
+    if (const CanvasControllerApi* canvas = CanvasControllerApi::Instance.Get())
+        canvas->DescribeScreen(fields);
     return true;
 }
 

@@ -39,8 +39,9 @@ void CloneArrayPosition(const Ragdoll& ragdollFrom, const Ragdoll& ragdollTo) {
         Transform* from = (ragdollFrom.*bone).Get();
         Transform* to = (ragdollTo.*bone).Get();
         if (!Present(from, to)) continue;
-        to->SetPosition(from->position());
-        to->SetRotation(from->rotation());
+        // (One write of both: the local values come from the parent alone, so this is the
+        // position and then the rotation, with one change passed down the bones below.)
+        to->SetPositionAndRotation(from->position(), from->rotation());
     }
 }
 
@@ -51,8 +52,11 @@ void LerpCloneArrayPosition(float lepr, const SkinBones& pose, const Ragdoll& ta
         Transform* toward = (pose.m_bones.*bone).Get();
         Transform* out = (target.*bone).Get();
         if (!Present(from, toward) || !Present(from, out)) continue;
-        out->SetPosition(math::Lerp(from->position(), toward->position(), w));
-        out->SetRotation(math::Nlerp(from->rotation(), toward->rotation(), w));
+        // `from` may be `out` itself: its rotation is the same before and after its position is
+        // written, so both are read first and written at once.
+        const Vec3 position = math::Lerp(from->position(), toward->position(), w);
+        const Quat rotation = math::Nlerp(from->rotation(), toward->rotation(), w);
+        out->SetPositionAndRotation(position, rotation);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "platform/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/AtomicFile.h"
 #include "platform/HttpRequestCheck.h"
@@ -15,11 +17,69 @@ namespace vx {
 namespace {
 
 constexpr const char* c_allowedProtocols = "http,https";
+constexpr const char* c_curlLibrary = "libcurl.so.4";
 constexpr int c_idlePollMs = 1000;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the TLS, Kerberos, LDAP and SSH libraries it pulls in, are loaded on the first
+// request: a run that sends none (most play sessions) neither maps nor relocates them.
+struct CurlApi {
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL* easy, CURLINFO info, ...) = nullptr;
+    void (*easy_cleanup)(CURL* easy) = nullptr;
+    const char* (*easy_strerror)(CURLcode code) = nullptr;
+    curl_slist* (*slist_append)(curl_slist* list, const char* line) = nullptr;
+    void (*slist_free_all)(curl_slist* list) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy) = nullptr;
+    CURLMcode (*multi_perform)(CURLM* multi, int* running) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM* multi, int* queued) = nullptr;
+    CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd fds[], unsigned count, int timeoutMs,
+                            int* ready) = nullptr;
+    CURLMcode (*multi_wakeup)(CURLM* multi) = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM* multi) = nullptr;
+    /// Empty once loaded; otherwise why it is not.
+    std::string failure;
+};
+
+// Loads the library once, on the first call.
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        // Never unloaded: its worker thread and handles live until the client goes.
+        void* library = dlopen(c_curlLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            a.failure = why ? why : std::string(c_curlLibrary) + " cannot be loaded";
+            return a;
+        }
+        auto find = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            if (!slot && a.failure.empty()) a.failure = std::string(c_curlLibrary) + " has no " + name;
+        };
+        find(a.global_init, "curl_global_init");
+        find(a.easy_init, "curl_easy_init");
+        find(a.easy_setopt, "curl_easy_setopt");
+        find(a.easy_getinfo, "curl_easy_getinfo");
+        find(a.easy_cleanup, "curl_easy_cleanup");
+        find(a.easy_strerror, "curl_easy_strerror");
+        find(a.slist_append, "curl_slist_append");
+        find(a.slist_free_all, "curl_slist_free_all");
+        find(a.multi_init, "curl_multi_init");
+        find(a.multi_add_handle, "curl_multi_add_handle");
+        find(a.multi_remove_handle, "curl_multi_remove_handle");
+        find(a.multi_perform, "curl_multi_perform");
+        find(a.multi_info_read, "curl_multi_info_read");
+        find(a.multi_poll, "curl_multi_poll");
+        find(a.multi_wakeup, "curl_multi_wakeup");
+        find(a.multi_cleanup, "curl_multi_cleanup");
+        if (a.failure.empty() && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            a.failure = "libcurl does not start";
+        return a;
+    }();
+    return api;
 }
 
 std::string Lower(std::string_view text) {
@@ -62,13 +122,13 @@ struct CurlHttpClient::Transfer {
     std::unique_ptr<AtomicFile> file;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
+        if (easy) Curl().easy_cleanup(easy);
+        if (headers) Curl().slist_free_all(headers);
     }
 
     long Status() const {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         return status;
     }
 
@@ -112,7 +172,7 @@ struct CurlHttpClient::Transfer {
 
     /// Prepares the easy handle; returns "" or why it could not.
     std::string Setup() {
-        easy = curl_easy_init();
+        easy = Curl().easy_init();
         if (!easy) return "cannot start a transfer";
         if (!request.downloadPath.empty()) {
             std::string error;
@@ -120,46 +180,46 @@ struct CurlHttpClient::Transfer {
             if (!file) return error;
         }
         const HttpRequest& r = request;
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, c_allowedProtocols);
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, c_allowedProtocols);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.maxRedirects > 0 ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, r.maxRedirects);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(r.connectTimeoutSeconds * 1000.0));
+        Curl().easy_setopt(easy, CURLOPT_PRIVATE, this);
+        Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        Curl().easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, c_allowedProtocols);
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, c_allowedProtocols);
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.maxRedirects > 0 ? 1L : 0L);
+        Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, r.maxRedirects);
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>(r.connectTimeoutSeconds * 1000.0));
         if (r.lowSpeedSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytesPerSecond);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds);
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytesPerSecond);
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds);
         }
         if (r.totalTimeoutSeconds > 0.0)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.totalTimeoutSeconds * 1000.0));
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Vostrelanix/" VX_VERSION);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+            Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.totalTimeoutSeconds * 1000.0));
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
+        Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Vostrelanix/" VX_VERSION);
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+        Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
 
         for (const auto& [name, value] : r.headers) {
             std::string line = name + (value.empty() ? ";" : ": " + value);
-            curl_slist* grown = curl_slist_append(headers, line.c_str());
+            curl_slist* grown = Curl().slist_append(headers, line.c_str());
             if (!grown) return "cannot build the request headers";
             headers = grown;
         }
-        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        if (headers) Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
         bool sendsBody = !r.body.empty() || r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
-        if (r.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        if (r.method == "HEAD") Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
         if (sendsBody) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
+            Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
         }
         if (r.method != "HEAD" && r.method != "POST" && (r.method != "GET" || sendsBody))
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
         return {};
     }
 
@@ -173,7 +233,7 @@ struct CurlHttpClient::Transfer {
             else if (!writeError.empty())
                 response.error = writeError;
             else
-                response.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
+                response.error = errorBuffer[0] != '\0' ? errorBuffer : Curl().easy_strerror(result);
         } else if (response.status >= 400) {
             response.httpError = true;
             response.error = "HTTP " + std::to_string(response.status) + (reason.empty() ? "" : " " + reason);
@@ -191,13 +251,10 @@ struct CurlHttpClient::Transfer {
     }
 };
 
-CurlHttpClient::CurlHttpClient() {
-    InitCurlOnce();
-    m_multi = curl_multi_init();
-    m_worker = std::thread([this] { RunWorker(); });
-}
+CurlHttpClient::CurlHttpClient() = default;
 
 CurlHttpClient::~CurlHttpClient() {
+    if (!m_worker.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -205,20 +262,39 @@ CurlHttpClient::~CurlHttpClient() {
     Wake();
     m_worker.join();
     m_incoming.clear();
-    if (m_multi) curl_multi_cleanup(m_multi);
+    if (m_multi) Curl().multi_cleanup(m_multi);
+}
+
+std::string CurlHttpClient::Start() {
+    if (m_started) return m_startFailure;
+    m_started = true;
+    const CurlApi& api = Curl();
+    if (!api.failure.empty()) {
+        m_startFailure = "the HTTP client could not start: " + api.failure;
+        return m_startFailure;
+    }
+    m_multi = api.multi_init();
+    if (!m_multi) {
+        m_startFailure = "the HTTP client could not start";
+        return m_startFailure;
+    }
+    m_worker = std::thread([this] { RunWorker(); });
+    return {};
 }
 
 void CurlHttpClient::Wake() {
-    if (m_multi) curl_multi_wakeup(m_multi);
+    if (m_multi) Curl().multi_wakeup(m_multi);
 }
 
 HttpRequestId CurlHttpClient::Send(HttpRequest request, Callback onDone) {
     HttpRequestId id = m_nextId++;
     m_callbacks.emplace(id, std::move(onDone));
-    if (std::string refusal = HttpRequestRefusal(request); !refusal.empty() || !m_multi) {
+    std::string refusal = HttpRequestRefusal(request);
+    if (refusal.empty()) refusal = Start();
+    if (!refusal.empty()) {
         HttpResponse response;
         response.networkError = true;
-        response.error = m_multi ? refusal : "the HTTP client could not start";
+        response.error = refusal;
         Complete(id, std::move(response));
         return id;
     }
@@ -286,7 +362,7 @@ void CurlHttpClient::RunWorker() {
     auto drop = [&](HttpRequestId id) {
         auto it = active.find(id);
         if (it == active.end()) return;
-        curl_multi_remove_handle(m_multi, it->second->easy);
+        Curl().multi_remove_handle(m_multi, it->second->easy);
         active.erase(it);  // discards an unfinished download
     };
 
@@ -301,7 +377,7 @@ void CurlHttpClient::RunWorker() {
         }
         for (auto& transfer : incoming) {
             std::string problem = transfer->Setup();
-            if (problem.empty() && curl_multi_add_handle(m_multi, transfer->easy) != CURLM_OK)
+            if (problem.empty() && Curl().multi_add_handle(m_multi, transfer->easy) != CURLM_OK)
                 problem = "cannot start a transfer";
             if (!problem.empty()) {
                 HttpResponse response;
@@ -317,24 +393,24 @@ void CurlHttpClient::RunWorker() {
             drop(id);
 
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        Curl().multi_perform(m_multi, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        while (CURLMsg* message = Curl().multi_info_read(m_multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             CURLcode result = message->data.result;
-            curl_multi_remove_handle(m_multi, message->easy_handle);
+            Curl().multi_remove_handle(m_multi, message->easy_handle);
             transfer->Finish(result);
             HttpRequestId id = transfer->id;
             Complete(id, std::move(transfer->response));
             active.erase(id);
         }
-        curl_multi_poll(m_multi, nullptr, 0, c_idlePollMs, nullptr);
+        Curl().multi_poll(m_multi, nullptr, 0, c_idlePollMs, nullptr);
     }
 
     for (auto& [id, transfer] : active)
-        curl_multi_remove_handle(m_multi, transfer->easy);
+        Curl().multi_remove_handle(m_multi, transfer->easy);
     active.clear();
 }
 

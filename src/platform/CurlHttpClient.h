@@ -9,6 +9,10 @@
 // Temporary download files are created, synced and renamed on the worker thread, never on the
 // main thread.
 //
+// libcurl is loaded, and the worker started, on the first request that passes the checks; a
+// run that sends none never loads it. If it cannot be loaded, every request fails at once with
+// the reason ("the HTTP client could not start: ...").
+//
 // Destruction aborts every transfer and joins the worker; callbacks that have not run by then
 // never run, and no temporary file is left behind.
 //
@@ -17,6 +21,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -41,10 +46,14 @@ public:
 private:
     struct Transfer;
 
+    /// Loads libcurl and starts the worker the first time; "" or why it could not.
+    std::string Start();
     void RunWorker();
     void Complete(HttpRequestId id, HttpResponse response);
     void Wake();
 
+    bool m_started = false;
+    std::string m_startFailure;
     void* m_multi = nullptr;  // CURLM*, used by the worker (and Wake() from the main thread)
     std::thread m_worker;
 

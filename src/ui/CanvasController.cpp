@@ -1,7 +1,9 @@
 #include "ui/CanvasController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/BootHooks.h"
 #include "core/CoreParam.h"
@@ -9,7 +11,11 @@
 #include "core/Rewards.h"
 #include "core/SaveData.h"
 #include "engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiScene.h"
 #include "game/GameManager.h"
+#include "game/LevelTutorController.h"
 #include "platform/LaunchFlags.h"
 #include "services/AdsNetwork.h"
 #include "ui/MenuComplete.h"
@@ -67,9 +73,76 @@ GameManager* Manager(const char* action) {
     return manager;
 }
 
+bool Below(const GameObject& object, const GameObject& root) {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
+// The screen bounds, 0 to 1, of what is drawn of `root` and below it; null when nothing of it is
+// drawn (hidden, or faded out).
+OrderedJson DrawnView(const UiScene& scene, const GameObject& root) {
+    bool any = false;
+    Vec4 b(0.0f);
+    for (const UiScene::Node& node : scene.nodes()) {
+        if (node.group.alpha <= 0.0f || !Below(*node.object, root)) continue;
+        for (const Vec2& p : node.drawFrame.ScreenCorners()) {
+            b = any ? Vec4(std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y))
+                    : Vec4(p, p);
+            any = true;
+        }
+    }
+    if (!any) return nullptr;
+    const double w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    auto round = [](double v) { return std::round(v * 1e4) / 1e4; };
+    return OrderedJson::array({round(b.x / w), round(b.y / h), round(b.z / w), round(b.w / h)});
+}
+
 }  // namespace
 
 ProcessStatic<bool> CanvasController::s_allLevelsDonePending{false};
+
+void CanvasController::DescribeScreen(OrderedJson& fields) const {
+    App* app = App::Current();
+    if (!app) return;
+    const UiScene scene = UiScene::Collect(app->world());
+    OrderedJson texts = OrderedJson::array();
+    // A text drawn as one piece (a pill with its label) gives one entry; a holder of separate
+    // pieces (the first level's line and its swiping hand) one per piece.
+    auto text = [&](const char* name, const GameObject* root) {
+        if (!root || !root->activeInHierarchy()) return;
+        const bool onePiece = std::any_of(scene.nodes().begin(), scene.nodes().end(),
+                                          [&](const UiScene::Node& n) { return n.object == root; });
+        std::vector<const GameObject*> pieces;
+        if (onePiece) {
+            pieces.push_back(root);
+        } else {
+            for (int i = 0; const Transform* child = root->transform().GetChild(i); ++i)
+                pieces.push_back(&child->gameObject());
+        }
+        for (const GameObject* piece : pieces) {
+            OrderedJson view = DrawnView(scene, *piece);
+            if (!view.is_null()) texts.push_back({{"name", name}, {"view", std::move(view)}});
+        }
+    };
+    if (const LevelTutorController* tutor = LevelTutorController::Instance.Get())
+        text("hint", tutor->m_text.Get());
+    if (const UiToast* toast = UiToast::Instance.Get(); toast && toast->IsShowing())
+        text("message", &toast->gameObject());
+    if (const MenuInGame* menu = m_menuInGame.Get()) {
+        text("air_cue", menu->m_airCue.Get());
+        text("slow_cue", menu->m_slowCue.Get());
+    }
+    OrderedJson buttons = OrderedJson::array();
+    for (const Button* button : app->world().FindObjectsOfType<Button>()) {
+        if (!button->IsInteractable()) continue;
+        OrderedJson view = DrawnView(scene, button->gameObject());
+        if (!view.is_null())
+            buttons.push_back({{"name", button->gameObject().name()}, {"view", std::move(view)}});
+    }
+    fields["texts"] = std::move(texts);
+    fields["buttons"] = std::move(buttons);
+}
 
 std::string CanvasController::StarsLine() {
     const int levels = std::max(0, SceneManager::sceneCount() - 1);

@@ -58,6 +58,10 @@ public:
     void OnClickNextLevel();
     void OnClickSkipLevel();
     void OnLevelCompleted() override;
+    /// The trace's view of the screen: "texts", each text up (the level's hint, the message box,
+    /// the swipe cues) and "buttons", each button a touch would reach, with their drawn bounds
+    /// `view` [x0, y0, x1, y1] from 0 to 1 of the screen, origin bottom left.
+    void DescribeScreen(OrderedJson& fields) const override;
     /// The message menu's button: closes it (after the last level, back to level 1's main menu).
     void OnClickMessageOk();
     /// Called by the shop after every refresh; nothing to do here.

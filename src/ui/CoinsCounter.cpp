@@ -99,20 +99,34 @@ void CoinsCounter::FloatFrom(const Vec3& world) {
     const Vec3 screen = camera->WorldToScreenPoint(world);
     Vec2 local;
     if (screen.z <= 0 || !frame.ToLocal(Vec2(screen), local)) return;
-    GameObject* holder = CurrentWorld().CreateObject(c_floatName, &gameObject());
-    auto* rect = holder->AddComponent<RectTransform>();
-    rect->SetSizeDelta(Vec2(220.0f, 120.0f));
+    GameObject* holder = FreeLabel();
     // Placed from this widget's middle, a little above the coin.
-    rect->SetAnchoredPosition(local - (frame.min + frame.max) * 0.5f + Vec2(0.0f, 60.0f));
-    holder->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
-    AddLabel(*holder, "Shadow", Vec2(4.0f, -5.0f), Color{0.1f, 0.07f, 0.2f, 0.8f});
-    AddLabel(*holder, "Label", Vec2(0.0f), Color{1.0f, 0.84f, 0.25f, 1.0f});
+    holder->GetComponent<RectTransform>()->SetAnchoredPosition(local - (frame.min + frame.max) * 0.5f +
+                                                               Vec2(0.0f, 60.0f));
+    holder->transform().SetLocalPosition(Vec3(0.0f));  // where the last rise left it
+    holder->GetComponent<CanvasGroup>()->SetAlpha(1.0f);
+    holder->SetActive(true);
     EffectProc* proc = EffectProc::GetProc(holder);
+    proc->ClearEffects();
     proc->Add<FxMove>(Vec3(0.0f, c_floatRise, 0.0f), c_floatSeconds, true);
     proc->Add<Effect>(c_floatSeconds * 0.4f, false);
     proc->Add<FxOpacity>(1.0f, 0.0f, c_floatSeconds * 0.6f, false);
+    // Switched off at the end of its rise, it waits for the next coin.
     proc->Add<FxTurnActive>(false, 0.0f, false);
-    CurrentWorld().Destroy(holder, c_floatSeconds + 0.1f);
+}
+
+GameObject* CoinsCounter::FreeLabel() {
+    std::erase_if(m_labels, [](const Ref<GameObject>& label) { return !label.Get(); });
+    for (const Ref<GameObject>& label : m_labels)
+        if (!label->activeSelf()) return label.Get();
+    GameObject* holder = CurrentWorld().CreateObject(c_floatName, &gameObject());
+    auto* rect = holder->AddComponent<RectTransform>();
+    rect->SetSizeDelta(Vec2(220.0f, 120.0f));
+    holder->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+    AddLabel(*holder, "Shadow", Vec2(4.0f, -5.0f), Color{0.1f, 0.07f, 0.2f, 0.8f});
+    AddLabel(*holder, "Label", Vec2(0.0f), Color{1.0f, 0.84f, 0.25f, 1.0f});
+    m_labels.emplace_back(holder);
+    return holder;
 }
 
 }  // namespace vx

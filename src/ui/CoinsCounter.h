@@ -7,9 +7,11 @@
 // Each coin taken pops the counter (`m_pop` grows to `c_popScale` and back, from its top-right
 // corner, so that it grows away from the level title beside it) and sends a "+1" up from where
 // the coin was on the screen, fading as it rises. A rise of the saved balance while the counter is
-// up (the daily gift, a video's free coins) pops it too.
+// up (the daily gift, a video's free coins) pops it too. The "+1" labels are kept under the counter
+// and switched off when they have risen; the next coin reuses one that is off.
 
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/MathUtil.h"
@@ -40,12 +42,15 @@ public:
     void FloatFrom(const Vec3& world);
 
 private:
+    /// A "+1" that is not rising (switched off), made if every one is.
+    GameObject* FreeLabel();
     void Refresh();
     void Show();
     void Pop();
     float m_sinceRefresh = 0;
     int m_saved = 0;
     int m_levelCoins = 0;
+    std::vector<Ref<GameObject>> m_labels;
 };
 
 }  // namespace vx

@@ -10,8 +10,11 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "game/PlayerController.h"
+#include "ui/ClearPlace.h"
+#include "ui/UiToast.h"
 
 namespace vx {
 
@@ -26,16 +29,27 @@ const bool s_registered = Registry::Type<MenuInGame>("MenuInGame")
                               .Field("m_airCue", &MenuInGame::m_airCue)
                               .Field("m_slowCue", &MenuInGame::m_slowCue)
                               .Handler("UpdateGroundState", &MenuInGame::UpdateGroundState)
+                              .Handler("ShowAirCue", &MenuInGame::ShowAirCue)
+                              .Handler("ShowSlowCue", &MenuInGame::ShowSlowCue)
                               .Done();
 
 void SetVisible(const Ref<GameObject>& object, bool visible) {
     if (GameObject* go = object.Get()) go->SetActive(visible);
 }
 
-// Brings `cue` up with a little wobble and takes it away after `seconds`.
-void Pop(GameObject* cue, float seconds) {
+// Brings `cue` up with a little wobble and takes it away after `seconds`, at its home place or
+// the nearest place clear of the buttons, the figure and the finish. A message that is up steps
+// aside meanwhile: one passing text at a time.
+void Pop(GameObject* cue, Vec2& home, bool& hasHome, float seconds) {
     if (!cue) return;
     cue->SetActive(true);
+    if (auto* rect = cue->GetComponent<RectTransform>()) {
+        if (!hasHome) home = rect->anchoredPosition();
+        hasHome = true;
+        rect->SetAnchoredPosition(home);
+        clear_place::Place(*rect, home, MenuInGame::c_cueStep, clear_place::KeepClear(cue->world()));
+    }
+    if (UiToast* toast = UiToast::Instance.Get()) toast->StepAside(seconds);
     EffectProc* proc = EffectProc::GetProc(cue);
     proc->ClearEffects();
     proc->Add<FxScale>(0.8f, 1.1f, 0.08f, false);
@@ -77,18 +91,29 @@ void MenuInGame::OnDisable() {
     *PlayerController::s_onSwipeTooSlow = nullptr;
 }
 
+void MenuInGame::Update() {
+    auto keep = [](const Ref<GameObject>& cue, Vec2 home, bool hasHome) {
+        GameObject* go = cue.Get();
+        if (!go || !hasHome || !go->activeInHierarchy()) return;
+        if (auto* rect = go->GetComponent<RectTransform>())
+            clear_place::Place(*rect, home, c_cueStep, clear_place::KeepClear(go->world()));
+    };
+    keep(m_airCue, m_airCueHome, m_hasAirCueHome);
+    keep(m_slowCue, m_slowCueHome, m_hasSlowCueHome);
+}
+
 void MenuInGame::ShowAirCue() {
     if (!m_airCue) return;
     Debug::Log("Cue: LAND FIRST!");
     SetVisible(m_slowCue, false);
-    Pop(m_airCue.Get(), c_airCueSeconds);
+    Pop(m_airCue.Get(), m_airCueHome, m_hasAirCueHome, c_airCueSeconds);
 }
 
 void MenuInGame::ShowSlowCue() {
     if (!m_slowCue) return;
     Debug::Log("Cue: SWIPE FASTER!");
     SetVisible(m_airCue, false);
-    Pop(m_slowCue.Get(), c_airCueSeconds + 0.3f);
+    Pop(m_slowCue.Get(), m_slowCueHome, m_hasSlowCueHome, c_airCueSeconds + 0.3f);
 }
 
 }  // namespace vx

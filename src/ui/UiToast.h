@@ -1,9 +1,9 @@
 #pragma once
 // A short message that appears over the menus for a moment and fades away ("YOUR REWARD COULD NOT
 // BE SAVED", the rival's arrival, a skin unlocked). It never takes touches, and it never covers
-// a button: while it is up it stands at its home place or, when a button is there (the skip
-// button, a shop slot, the promotion window's), at the nearest place below or above it that is
-// clear of every active button.
+// a button, the figure or the finish gate: it comes up at its home place or, when one of them is
+// there (the skip button, a shop slot, the promotion window's, the finish coming into view), at
+// the nearest place below or above it that is clear of them all (ClearPlace).
 //
 // A message outlives a scene load: the next scene's message box goes on showing it for the rest
 // of its time, so that a message said just before a level is left is still read.
@@ -64,13 +64,18 @@ public:
     /// true when it was said.
     static bool SayNotSaved(const std::string& text);
 
-    /// Moves the message to its home place, or the nearest one clear of every active button.
+    /// Steps aside for `seconds` of real time: the message is hidden and its time stands still,
+    /// then it comes back for the rest of its time (a swipe cue takes its place meanwhile).
+    void StepAside(float seconds);
+
+    /// Keeps the message where it is while that is clear, or moves it to the nearest clear place.
     void Place();
 
 private:
     void SetAlpha(float alpha);
     std::string m_shown;
     float m_age = 0;
+    float m_aside = 0;  // seconds left of a step aside
     Vec2 m_home{0.0f};
     bool m_hasHome = false;
 

@@ -39,14 +39,32 @@ float BounceSquash::HeightFactor() const {
     return 1.0f - m_depth * std::exp(-4.0f * t) * std::sin(2.0f * c_pi * c_wobbles * t) * (1.0f - t);
 }
 
+namespace {
+// How much each of a mesh's own axes reaches along the trampoline's axes (1 for an axis that lies
+// along one of them).
+Vec3 Along(const glm::mat3& turn, const Vec3& parent) {
+    Vec3 out(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i] += std::abs(turn[i][j]) * parent[j];
+    return out;
+}
+}  // namespace
+
 void BounceSquash::Collect() {
     m_parts.clear();
     bool first = true;
+    const Transform& root = transform();
+    const Quat toRoot = glm::inverse(root.rotation());
     for (MeshRenderer* mesh : gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
-        Part p{Ref<MeshRenderer>(mesh), mesh->size, mesh->center, 0.0f};
-        if (&mesh->gameObject() != &gameObject())
-            p.offsetY = mesh->gameObject().transform().localPosition().y;
-        const float bottom = p.offsetY + p.center.y - p.size.y * 0.5f;
+        Part p{Ref<MeshRenderer>(mesh), mesh->size, mesh->center, Vec3(0.0f), glm::mat3(1.0f)};
+        const Transform& at = mesh->transform();
+        if (&at != &root) {
+            p.offset = toRoot * (at.position() - root.position());
+            p.turn = glm::mat3_cast(toRoot * at.rotation());
+        }
+        const float middle = p.offset.y + (p.turn * p.center).y;
+        const float bottom = middle - 0.5f * Along(glm::transpose(p.turn), p.size).y;
         m_bottom = first ? bottom : std::min(m_bottom, bottom);
         first = false;
         m_parts.push_back(p);
@@ -54,12 +72,20 @@ void BounceSquash::Collect() {
 }
 
 void BounceSquash::Apply(float height, float width) {
+    const Vec3 stretch(width, height, width);
     for (const Part& p : m_parts) {
         MeshRenderer* mesh = p.mesh.Get();
         if (!mesh) continue;
-        const float middle = p.offsetY + p.center.y;
-        mesh->size = Vec3(p.size.x * width, p.size.y * height, p.size.z * width);
-        mesh->center = Vec3(p.center.x, m_bottom + (middle - m_bottom) * height - p.offsetY, p.center.z);
+        if (height == 1.0f && width == 1.0f) {  // at rest: exactly as built
+            mesh->size = p.size;
+            mesh->center = p.center;
+            continue;
+        }
+        // The trampoline's stretch, taken along the mesh's own axes.
+        mesh->size = p.size * Along(p.turn, stretch);
+        const float middle = p.offset.y + (p.turn * p.center).y;
+        const float lowered = m_bottom + (middle - m_bottom) * height - middle;
+        mesh->center = p.center + glm::transpose(p.turn) * Vec3(0.0f, lowered, 0.0f);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The look of a trampoline throwing: when a part of a figure ("Player" or "AI") lands on it, the
-// whole trampoline (its meshes and its children's) squashes down about its lowest point, widens a
-// little, and springs back with a short wobble. Only the meshes change: the colliders, and so the
-// throw itself, stay as they are.
+// whole trampoline (its meshes and its children's, turned ones too, such as springs lying along
+// the frame) squashes down about its lowest point, widens a little, and springs back with a short
+// wobble. Only the meshes change: the colliders, and so the throw itself, stay as they are.
 
 #include <utility>
 #include <vector>
@@ -36,7 +36,8 @@ private:
         Ref<MeshRenderer> mesh;
         Vec3 size{1.0f};
         Vec3 center{0.0f};
-        float offsetY = 0;  // the mesh object's height in the trampoline's space
+        Vec3 offset{0.0f};     // the mesh object's place in the trampoline's space
+        glm::mat3 turn{1.0f};  // its axes in the trampoline's space
     };
     void Collect();
     void Apply(float height, float width);

@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<AudioTestRun> m_run;
 };
 
-TEST_F(SoundsManTest, ASecondCoinWhileTheFirstPlaysSoundsOnACopyThatGoesTwoSecondsLater) {
+TEST_F(SoundsManTest, ASecondCoinWhileTheFirstPlaysSoundsOnACopyThatIsUsedAgainTwoSecondsLater) {
     Begin();
     EXPECT_TRUE(SoundsMan::Play("coin", 0));
     m_run->Frames(2);
@@ -55,15 +55,22 @@ TEST_F(SoundsManTest, ASecondCoinWhileTheFirstPlaysSoundsOnACopyThatGoesTwoSecon
     AudioSource* copy = m_run->world().Find("Sounds")->children().back()->GetComponent<AudioSource>();
     EXPECT_FLOAT_EQ(copy->volume(), 0.8f);
 
+    // Within its two seconds a third coin needs a second copy.
     m_run->RunFor(1.9);
-    EXPECT_EQ(ObjectsNamed(m_run->world(), "coin"), 2);
-    m_run->RunFor(0.2);
-    EXPECT_EQ(ObjectsNamed(m_run->world(), "coin"), 1);
+    EXPECT_TRUE(SoundsMan::Play("coin", 0));
+    EXPECT_TRUE(SoundsMan::Play("coin", 0));
+    EXPECT_EQ(ObjectsNamed(m_run->world(), "coin"), 3);
 
-    // The first one has finished by now, so the next request uses the source itself.
+    // The source's own sound has finished by now, so the next request uses the source itself,
+    // and the one after it the first copy, whose two seconds are up: no object is made or
+    // destroyed (the second copy's time is not up yet).
+    m_run->RunFor(0.6);
     EXPECT_TRUE(SoundsMan::Play("coin", 0));
     EXPECT_TRUE(Source("coin")->isPlaying());
-    EXPECT_EQ(ObjectsNamed(m_run->world(), "coin"), 1);
+    EXPECT_TRUE(SoundsMan::Play("coin", 0));
+    EXPECT_TRUE(copy->isPlaying());
+    EXPECT_EQ(ObjectsNamed(m_run->world(), "coin"), 3);
+    EXPECT_EQ(m_run->CountSounds("coin"), 6);
 }
 
 TEST_F(SoundsManTest, DelaysOfZeroOrLessStartAtOnceAndPositiveOnesLater) {
@@ -122,12 +129,17 @@ TEST_F(SoundsManTest, PlayPitchAlwaysPlaysACopyThatIsCutOffAfterTwoSeconds) {
     AudioSource* copy = m_run->world().Find("Sounds")->children().back()->GetComponent<AudioSource>();
     EXPECT_FLOAT_EQ(copy->pitch(), 0.5f);
     EXPECT_TRUE(copy->isPlaying());
-    // The 3 s clip at half speed would last 6 s; the copy goes 0.5 + 2 s after the call.
+    // The 3 s clip at half speed would last 6 s; the copy is cut off 0.5 + 2 s after the call.
     m_run->RunFor(2.4);
-    EXPECT_EQ(ObjectsNamed(m_run->world(), "long"), 2);
+    EXPECT_TRUE(copy->isPlaying());
     m_run->RunFor(0.2);
-    EXPECT_EQ(ObjectsNamed(m_run->world(), "long"), 1);
+    EXPECT_FALSE(copy->isPlaying());
     EXPECT_EQ(AudioDevice::Current().ActiveVoiceCount(), 0);
+    // The next one plays on the same copy, at its own pitch.
+    EXPECT_TRUE(SoundsMan::PlayPitch("long", 2.0f));
+    EXPECT_EQ(ObjectsNamed(m_run->world(), "long"), 2);
+    EXPECT_FLOAT_EQ(copy->pitch(), 2.0f);
+    EXPECT_TRUE(copy->isPlaying());
 }
 
 TEST_F(SoundsManTest, StopSilencesTheSourceButNotItsCopies) {

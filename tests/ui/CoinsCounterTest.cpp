@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/SaveData.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/Coin.h"
 #include "game/PlayerController.h"
 #include "ui/CompleteRewards.h"
 #include "ui/MenuRun.h"
@@ -43,6 +47,55 @@ TEST(CoinsCounterTest, EachCoinTakenCountsAtOnceWithAPopAndIsNotCountedTwiceOnce
     EXPECT_EQ(SaveData::Coins(), banked);
     EXPECT_EQ(run.Label("Hud/Coins/Amount"), std::to_string(banked))
         << "the next level starts from the banked balance";
+}
+
+TEST(CoinsCounterTest, EachCoinSendsUpAPlusOneThatFadesAndIsUsedAgainForALaterCoin) {
+    MenuRun run;
+    run.Start(1);
+    run.PressButton("OnClickPlay");
+    run.Frames(2);
+    const std::vector<CoinsCounter*> counters = run.app().world().FindObjectsOfType<CoinsCounter>();
+    ASSERT_EQ(counters.size(), 1u);
+    GameObject& counter = counters[0]->gameObject();
+    auto labels = [&] {
+        std::vector<GameObject*> out;
+        for (const auto& child : counter.children())
+            if (child->name() == "PlusOne" && !child->IsDestroyed()) out.push_back(child.get());
+        return out;
+    };
+    const Camera* camera = Camera::main();
+    if (!camera) camera = run.app().world().CreateObject("Eye")->AddComponent<Camera>();
+    const Vec3 inView = camera->transform().position() + camera->transform().forward() * 10.0f;
+
+    ASSERT_TRUE(*Coin::s_onTaken);
+    (*Coin::s_onTaken)(inView);
+    run.Frames(1);
+    ASSERT_EQ(labels().size(), 1u);
+    GameObject* first = labels()[0];
+    const Vec2 start = first->GetComponent<RectTransform>()->anchoredPosition();
+    EXPECT_EQ(first->transform().Find("Label")->gameObject().GetComponent<Text>()->text(), "+1");
+    (*Coin::s_onTaken)(inView);  // a second coin while the first label rises
+    run.Frames(1);
+    EXPECT_EQ(labels().size(), 2u);
+
+    run.Seconds(CoinsCounter::c_floatSeconds + 0.2);
+    for (GameObject* label : labels())
+        EXPECT_FALSE(label->activeSelf()) << "risen and switched off";
+    EXPECT_NEAR(first->transform().localPosition().y, CoinsCounter::c_floatRise, 1.0f);
+
+    // The next coin takes a label that is off, from where that coin is, fully opaque again.
+    (*Coin::s_onTaken)(inView);
+    run.Frames(1);
+    ASSERT_EQ(labels().size(), 2u);
+    int rising = 0;
+    for (GameObject* label : labels()) {
+        if (!label->activeSelf()) continue;
+        ++rising;
+        EXPECT_NEAR(label->GetComponent<CanvasGroup>()->alpha(), 1.0f, 1e-5f);
+        EXPECT_EQ(label->GetComponent<RectTransform>()->anchoredPosition(), start);
+        EXPECT_LT(label->transform().localPosition().y, 20.0f) << "rising from the coin again";
+    }
+    EXPECT_EQ(rising, 1);
 }
 
 TEST(CoinsCounterTest, TheCounterAtTheTopOfItsPopStaysClearOfTheLevelTitleOnEveryPortraitScreen) {

@@ -51,6 +51,18 @@ class StaticServer:
         self.httpd.server_close()
 
 
+# A browser without WebAssembly SIMD, for the page's choice of the game's build: the page's check
+# (a tiny module with a v128 instruction; SIMD's instructions all start with the byte 0xfd) no
+# longer validates, other modules still do. Add it with Page.addScriptToEvaluateOnNewDocument.
+NO_SIMD = """(function () {
+  var validate = WebAssembly.validate;
+  WebAssembly.validate = function (bytes) {
+    var view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    return view.length < 64 && view.indexOf(0xfd) >= 0 ? false : validate.apply(WebAssembly, arguments);
+  };
+})();"""
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -181,7 +193,7 @@ class Page:
 class Browser(Page):
     """Headless Chromium with one page attached over the DevTools protocol."""
 
-    def __init__(self, width=405, height=720, scale=2.0):
+    def __init__(self, width=405, height=720, scale=2.0, extra_args=()):
         exe = find_chromium()
         if not exe:
             raise RuntimeError("chromium is not installed")
@@ -190,7 +202,7 @@ class Browser(Page):
                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--no-first-run", "--no-default-browser-check",
                 "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-gpu-sandbox",
-                "about:blank"]
+                *extra_args, "about:blank"]
         # Chromium's sandbox refuses to run as root (CI runs as root).
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")

@@ -14,6 +14,10 @@ own server (tools/web-serve.py). One case per run:
                aside ("The game is open in another tab") and can take the game back
   portal       window.vxPage.pause() stops game time and resume() lets it go on; a phone held
                sideways shows the overlay that asks to turn it, and pauses
+  builds       the page picks the game's SIMD build where the browser runs WebAssembly SIMD and
+               the build without it where it does not (its check made to fail); each downloads
+               and keeps offline only its own build, within 2.0 MB, and plays level 1 by its
+               recorded solution to the same coins
 
 Usage: web_product_test.py CASE [WEB_BUILD_DIR] [--pictures DIR]. Exit 77 (skipped) without the
 build or chromium.
@@ -36,6 +40,8 @@ SKIP = 77
 MAX_FIRST_LOAD = 2.0e6
 ENTRY = "vostrelanix/save"
 PHONE = dict(width=390, height=844, scale=3.0)
+# The game's two builds: the page's choice, its wasm and script.
+BUILD_FILES = {"simd": ("vostrelanix-simd.wasm", "vostrelanix-simd.js"), "plain": ("vostrelanix.wasm", "vostrelanix.js")}
 
 
 class Run:
@@ -148,11 +154,12 @@ def case_first_load(run):
     print("first load: %.3f MB over the wire: %s" % (sent / 1e6, listing))
     check(sent <= MAX_FIRST_LOAD, "the first load sent %.2f MB (at most %.1f)" % (sent / 1e6, MAX_FIRST_LOAD / 1e6), browser)
     coded = {name: enc for name, enc, _ in listing}
-    check(coded.get("vostrelanix.wasm") == "br" and coded.get("vostrelanix.data") == "br",
+    wasm = BUILD_FILES[browser.evaluate("window.vxPage.wasmBuild")][0]
+    check(coded.get(wasm) == "br" and coded.get("vostrelanix.data") == "br",
           "the game's files did not come compressed: %s" % listing, browser)
     # The loading bar's total is what the two downloads sent (their bodies; headers aside).
     loading = browser.evaluate("window.vxPage.loading")
-    game_bytes = sum(b for name, _, b in listing if name in ("vostrelanix.wasm", "vostrelanix.data"))
+    game_bytes = sum(b for name, _, b in listing if name in (wasm, "vostrelanix.data"))
     check(loading["known"] and abs(loading["total"] - game_bytes) < 2000 and abs(loading["sent"] - loading["total"]) < 1,
           "the loading bar ended at %s; the two downloads sent %d bytes" % (loading, game_bytes), browser)
     print("loading bar: %.2f of %.2f MB shown at the end; %d bytes sent" %
@@ -422,8 +429,43 @@ def case_portal(run):
     print("sideways phone: overlay shown and the game held; desktop: letterboxed %s" % box)
 
 
+# --- builds -------------------------------------------------------------------------------------
+
+
+def case_builds(run):
+    coins = {}
+    for build, other, script in [("simd", "plain", None), ("plain", "simd", devtools.NO_SIMD)]:
+        page = run.browser()
+        page.server_url = run.server.url
+        if script:
+            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        start, coins[build] = bank_level1(page, "the %s build" % build)
+        check(page.evaluate("window.vxPage.wasmBuild") == build, "the page picked the %s build, not %s" %
+              (page.evaluate("window.vxPage.wasmBuild"), build), page)
+        fetched = {r["url"].split("?")[0].rsplit("/", 1)[-1]: r.get("bytes", 0) for r in page.responses.values()}
+        check(all(n in fetched for n in BUILD_FILES[build]) and not any(n in fetched for n in BUILD_FILES[other]),
+              "the %s page fetched %s" % (build, sorted(fetched)), page)
+        sent = sum(fetched.values())
+        check(sent <= MAX_FIRST_LOAD, "the %s build's first load sent %.2f MB (at most %.1f)" %
+              (build, sent / 1e6, MAX_FIRST_LOAD / 1e6), page)
+        check(start == 0 and coins[build] > 0, "the %s build: %d -> %d coins" % (build, start, coins[build]), page)
+        # The service worker keeps this build's files, and not the other's.
+        page.wait_for("window.vxPage.offlineReady", 90, "the service worker to keep the %s build" % build)
+        kept = page.send("Runtime.evaluate", {"expression": """(async function(){
+            var names = await caches.keys(), urls = [];
+            for (var n of names) for (var r of await (await caches.open(n)).keys()) urls.push(r.url.split('/').pop());
+            return urls; })()""", "awaitPromise": True, "returnByValue": True})["result"]["value"]
+        check(all(n in kept for n in BUILD_FILES[build] + ("vostrelanix.data",)) and
+              not any(n in kept for n in BUILD_FILES[other]), "the %s build's offline cache: %s" % (build, kept), page)
+        print("%s build: picked, fetched %s (%.2f MB sent), level 1 solved with %d coins; kept offline: %s" %
+              (build, [n for n in fetched if n.startswith("vostrelanix")], sent / 1e6, coins[build], sorted(kept)))
+        page.close()
+        run.browsers.remove(page)
+    check(coins["simd"] == coins["plain"], "the builds ended level 1 with different coins: %s" % coins)
+
+
 CASES = {"first-load": case_first_load, "offline": case_offline, "storage": case_storage, "tabs": case_tabs,
-         "portal": case_portal}
+         "portal": case_portal, "builds": case_builds}
 
 
 def main():

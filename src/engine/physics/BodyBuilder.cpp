@@ -116,6 +116,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
     const Vec3 p = t.position();
     const Quat q = t.rotation();
 
+    m_scene.BodiesChanged();
     bool existed = be.body != nullptr;
     btVector3 keepV(0, 0, 0), keepW(0, 0, 0);
     std::vector<JointEntry*> readd;
@@ -242,6 +243,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
         be.body = std::make_unique<btRigidBody>(info);
         m_newBodies = true;
         be.body->setUserIndex(static_cast<int>(NativeKind::Body));
+        be.body->setUserIndex2(c_ownedByBody);
         be.body->setUserPointer(&be);
     } else {
         be.body->setCollisionShape(shape);
@@ -282,6 +284,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
                                       btCollisionObject::CF_NO_CONTACT_RESPONSE);
         ce->object->setActivationState(DISABLE_DEACTIVATION);
         ce->object->setUserIndex(static_cast<int>(NativeKind::Collider));
+        ce->object->setUserIndex2(c_ownedByBody);
         ce->object->setUserPointer(ce);
         ce->object->setWorldTransform(pose * ce->localInBody);
         int tg = be.kinematic ? c_groupKinematicTrigger : c_groupDynamic;
@@ -301,6 +304,7 @@ void BodyBuilder::RebuildBody(BodyEntry& be) {
     be.writtenPosition = t.position();
     be.writtenRotation = t.rotation();
     be.writtenVersion = t.worldVersion();
+    be.backVersion = c_noVersion;
     rb.m_prevPosition = rb.m_curPosition = be.writtenPosition;
     rb.m_prevRotation = rb.m_curRotation = be.writtenRotation;
     be.needsRebuild = false;

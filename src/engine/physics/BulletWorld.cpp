@@ -65,6 +65,8 @@ public:
             return false;
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        // Both checks below are about two bodies; most pairs have a static side.
+        if (o0->getUserIndex2() != c_ownedByBody || o1->getUserIndex2() != c_ownedByBody) return true;
         const BodyEntry* b0 = OwnerOf(o0);
         const BodyEntry* b1 = OwnerOf(o1);
         if (b0 && b0 == b1) return false;

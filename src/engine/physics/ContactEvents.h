@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -25,7 +26,8 @@ class Collider;
 
 class PhysicsInternals::ContactEvents {
 public:
-    ContactEvents(BulletWorld& world, PhysicsScene& scene) : m_world(world), m_scene(scene) {}
+    ContactEvents(BulletWorld& world, PhysicsScene& scene);
+    ~ContactEvents();
 
     /// After a step: gathers the touching pairs and dispatches their callbacks.
     void GatherAndDispatch();
@@ -50,17 +52,26 @@ private:
     struct PairState {
         Ref<Collider> a, b;
         bool trigger = false;
+        bool ended = false;  // a collider of the pair left while callbacks ran
     };
+    /// The lists a step's gathering and dispatch work in, kept from step to step so that a
+    /// step allocates nothing once they have grown to the level's size.
+    struct Scratch;
 
     void DeliverDeferredExits();
+    /// Drops the pairs that ended while callbacks ran.
+    void SweepEnded();
 
     BulletWorld& m_world;
     PhysicsScene& m_scene;
-    // Sorted by key.
+    // Sorted by key. While callbacks run, pairs that end are only marked, so that the list the
+    // batch is dispatched from stays as it is.
     std::vector<std::pair<PairKey, PairState>> m_touching;
     std::vector<PairState> m_deferredExits;
+    std::unique_ptr<Scratch> m_scratch;
     bool m_unloading = false;
     bool m_dispatching = false;
+    bool m_anyEnded = false;
 };
 
 }  // namespace vx

@@ -24,6 +24,9 @@ inline constexpr uint64_t c_noVersion = ~uint64_t{0};
 
 /// Which record a Bullet collision object's user pointer refers to.
 enum class NativeKind : int { None = 0, Body = 1, Collider = 2 };
+/// The second user index of a Bullet object that belongs to a body (the body's own, or a trigger
+/// riding on it); 0 on a static collider's. An object keeps its owner for its whole life.
+inline constexpr int c_ownedByBody = 1;
 
 struct ColliderEntry {
     Collider* collider = nullptr;
@@ -60,6 +63,13 @@ struct BodyEntry {
     Quat writtenRotation = math::Identity();
     uint64_t writtenVersion = c_noVersion;  // the transform's worldVersion() then
     btTransform preStep = btTransform::getIdentity();
+    // The last write-back: Bullet's pose it was worked out from, and the transform's version
+    // after it (c_noVersion: none to go by, as after a rebuild or with frozen axes). A body whose
+    // pose and transform are both still the same (at rest, asleep) would only be written the
+    // same values again, and is passed by.
+    btTransform backPose = btTransform::getIdentity();
+    uint64_t backVersion = c_noVersion;
+    bool backPlain = false;  // written without frozen axes
     bool inWorld = false;
     bool needsRebuild = true;
     bool kinematic = false;

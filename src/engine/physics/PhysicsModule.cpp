@@ -85,6 +85,7 @@ struct PhysicsModule::Parts {
     std::chrono::steady_clock::duration bulletTime{};
     int64_t bulletCpuNanoseconds = 0;
     bool measureBullet = false;
+    uint64_t measuredSteps = 0;
     int raycastBatches = 0;    // live RaycastBatch scopes
     bool batchSynced = false;  // a ray cast of the current batch has synced already
 
@@ -129,6 +130,7 @@ void PhysicsModule::OnPhysicsStep(float dt) {
         p.world.world().stepSimulation(dt, 0, dt);
         p.bulletCpuNanoseconds += ThreadCpuNanoseconds() - cpuBefore;
         p.bulletTime += std::chrono::steady_clock::now() - before;
+        p.measuredSteps += 1;
     } else {
         p.world.world().stepSimulation(dt, 0, dt);
     }
@@ -175,6 +177,19 @@ void PhysicsModule::MeasureBulletTime(bool on) {
 double PhysicsModule::bulletSeconds() const {
     return std::chrono::duration<double>(m_parts->bulletTime).count();
 }
+uint64_t PhysicsModule::measuredSteps() const {
+    return m_parts->measuredSteps;
+}
+
+void PhysicsModule::ReadClocksAsAStepDoes() {
+    static std::chrono::steady_clock::duration s_sink{};
+    static int64_t s_cpuSink = 0;
+    const auto before = std::chrono::steady_clock::now();
+    const int64_t cpuBefore = ThreadCpuNanoseconds();
+    s_cpuSink += ThreadCpuNanoseconds() - cpuBefore;
+    s_sink += std::chrono::steady_clock::now() - before;
+}
+
 double PhysicsModule::bulletCpuSeconds() const {
     return static_cast<double>(m_parts->bulletCpuNanoseconds) * 1e-9;
 }

@@ -64,6 +64,11 @@ public:
     double bulletSeconds() const;
     /// The same in CPU time of the stepping thread (0 where the platform has no thread clock).
     double bulletCpuSeconds() const;
+    /// The steps timed so far: each read the wall clock and the thread clock twice.
+    uint64_t measuredSteps() const;
+    /// Reads the clocks once in the order and number that a timed step does, and nothing else:
+    /// a benchmark times a run of these to take the cost of its own clock reads out.
+    static void ReadClocksAsAStepDoes();
     /// Bodies, static colliders and joints in the simulation (for tests and the developer menu).
     int bodyCount() const;
     int staticColliderCount() const;

@@ -26,12 +26,14 @@ void PhysicsScene::Add(Component& c) {
         be.rb = rb;
         be.id = rb->InstanceId();
         m_bodyByObject[&rb->gameObject()] = &be;
+        ++m_bodiesVersion;
         m_attachDirty = true;
         m_orderDirty = true;
     } else if (auto* j = dynamic_cast<Joint*>(&c)) {
         auto& je = m_joints[j->InstanceId()];
         je.joint = j;
         je.id = j->InstanceId();
+        ++m_bodiesVersion;
     }
 }
 
@@ -99,6 +101,7 @@ void PhysicsScene::RemoveCollider(ColliderEntry& ce) {
         // The body's only shape: leave the body out of the world until it is rebuilt.
         if (ce.body->inWorld && world) world->removeRigidBody(ce.body->body.get());
         ce.body->inWorld = false;
+        ++m_bodiesVersion;
         static btEmptyShape s_empty;
         ce.body->body->setCollisionShape(&s_empty);
     }
@@ -136,6 +139,7 @@ void PhysicsScene::RemoveBody(BodyEntry& be) {
     }
     be.rb->m_native = nullptr;
     m_bodyByObject.erase(&be.rb->gameObject());
+    ++m_bodiesVersion;
     m_attachDirty = true;
     m_orderDirty = true;
     m_bodies.erase(be.id);
@@ -172,6 +176,7 @@ void PhysicsScene::ReleaseBulletObjects() {
         ce.shape.reset();
         ce.built = false;
     }
+    ++m_bodiesVersion;
     m_attachDirty = true;
 }
 

@@ -60,6 +60,10 @@ public:
     /// Counts the colliders' coming and going: a list of the records taken when it had a value
     /// holds as long as it keeps it.
     uint64_t colliderSetVersion() const { return m_colliderSetVersion; }
+    /// Counts the changes that can change which body record a joint finds on either side: a
+    /// body coming, going, rebuilt or leaving the simulation.
+    uint64_t bodiesVersion() const { return m_bodiesVersion; }
+    void BodiesChanged() { ++m_bodiesVersion; }
 
     /// Which collider belongs to which body must be worked out again.
     bool attachDirty() const { return m_attachDirty; }
@@ -80,6 +84,7 @@ private:
     std::unordered_map<const Collider*, ColliderEntry*> m_colliderIndex;
     std::unordered_map<const GameObject*, BodyEntry*> m_bodyByObject;
     uint64_t m_colliderSetVersion = 0;
+    uint64_t m_bodiesVersion = 0;
     bool m_attachDirty = true;
     bool m_orderDirty = true;
 };

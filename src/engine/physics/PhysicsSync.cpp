@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsSync.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -72,8 +73,11 @@ const std::vector<ColliderEntry*>& PhysicsSync::Colliders() {
 }
 
 void PhysicsSync::SyncJoints() {
+    // A joint in the simulation stays as it is while neither it nor any body changed.
+    const bool bodiesSame = m_scene.bodiesVersion() == m_jointsBodiesVersion;
     for (auto& [id, je] : m_scene.joints()) {
         Joint& j = *je.joint;
+        if (bodiesSame && je.constraint && !j.m_dirty) continue;
         BodyEntry* a = m_scene.BodyOn(&j.gameObject());
         if (a && !a->inWorld) a = nullptr;
         Rigidbody* other = j.connectedBody();
@@ -102,6 +106,7 @@ void PhysicsSync::SyncJoints() {
         je.b = b;
         m_builder.CreateJoint(je);
     }
+    m_jointsBodiesVersion = m_scene.bodiesVersion();
 }
 
 void PhysicsSync::Sync() {
@@ -262,7 +267,8 @@ void PhysicsSync::ApplyRequests() {
             if (push) body.activate(true);
         }
         rb.m_force = rb.m_torque = rb.m_impulse = rb.m_angularImpulse = Vec3(0.0f);
-        be->preStep = body.getWorldTransform();
+        // (Frozen axes are put back from it after the step.)
+        if (rb.m_constraints != RigidbodyConstraints::None) be->preStep = body.getWorldTransform();
     }
 }
 
@@ -272,6 +278,12 @@ void PhysicsSync::WriteBack() {
         Rigidbody& rb = *be->rb;
         btRigidBody& body = *be->body;
         RigidbodyConstraints c = rb.m_constraints;
+        // Parents come first: one written above has already changed this transform's version.
+        const bool plain = c == RigidbodyConstraints::None;
+        if (plain && be->backVersion == rb.transform().worldVersion() &&
+            std::memcmp(&body.getWorldTransform(), &be->backPose, sizeof(btTransform)) == 0)
+            continue;
+        be->backPlain = plain;
         if (c != RigidbodyConstraints::None && !be->kinematic) {
             // Frozen coordinates are put back exactly, so that no solver drift builds up.
             btTransform pose = body.getWorldTransform();
@@ -302,6 +314,7 @@ void PhysicsSync::WriteBack() {
                 if (HasFlag(c, static_cast<RigidbodyConstraints>(2 << i))) p[i] = be->writtenPosition[i];
         }
         rb.transform().SetPositionAndRotation(p, q);
+        be->backPose = pose;
     }
     for (BodyEntry* be : m_order) {
         if (!be->inWorld) continue;
@@ -309,6 +322,7 @@ void PhysicsSync::WriteBack() {
         be->writtenPosition = rb.transform().position();
         be->writtenRotation = rb.transform().rotation();
         be->writtenVersion = rb.transform().worldVersion();
+        be->backVersion = be->backPlain ? be->writtenVersion : c_noVersion;
         rb.m_prevPosition = rb.m_curPosition;
         rb.m_prevRotation = rb.m_curRotation;
         rb.m_curPosition = be->writtenPosition;

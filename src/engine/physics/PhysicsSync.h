@@ -51,8 +51,9 @@ private:
     BodyBuilder& m_builder;
     std::vector<BodyEntry*> m_order;
     std::vector<ColliderEntry*> m_colliders;
-    uint64_t m_collidersVersion = ~uint64_t{0};  // the scene's collider set version of m_colliders
-    uint64_t m_seenReparents = ~uint64_t{0};     // GameObject::reparentCount() at the last Sync
+    uint64_t m_collidersVersion = ~uint64_t{0};     // the scene's collider set version of m_colliders
+    uint64_t m_seenReparents = ~uint64_t{0};        // GameObject::reparentCount() at the last Sync
+    uint64_t m_jointsBodiesVersion = ~uint64_t{0};  // the scene's bodies version at the last SyncJoints
 };
 
 }  // namespace vx

@@ -61,7 +61,12 @@ out vec4 v_color;
 void main() {
     vec4 world = i_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(i_model))) * a_normal;
+    // The model's columns are its rotated axes times their scales (no shear), so the inverse
+    // transpose is the same matrix with each column divided by its squared length; the length of
+    // the normal does not matter, as the pixel normalizes it.
+    mat3 axes = mat3(i_model);
+    vec3 squared = max(vec3(dot(axes[0], axes[0]), dot(axes[1], axes[1]), dot(axes[2], axes[2])), vec3(1e-20));
+    v_normal = axes * (a_normal / squared);
     v_uv = a_uv;
     v_color = i_color;
     gl_Position = u_viewProjection * world;
@@ -94,50 +99,53 @@ const char* c_meshFragmentMain = R"(void main() {
 }
 )";
 
-// A glow: the quad that RenderModule turned to the eye (its model's columns are the quad's right,
-// up and toward-the-eye directions), shaded as the ball it stands for. Each pixel of the disc
-// finds the ball's normal under it; the corners outside the disc are dropped. The directions are
-// the same over a quad, so they are not interpolated.
+// A glow: the disc that RenderModule turned to the eye (its model's columns are the disc's right,
+// up and toward-the-eye directions), shaded as the ball it stands for. The ball's normal under a
+// point (x, y) of the unit disc is x right + y up + sqrt(1 - x² - y²) toward; its light and its
+// upward share are then sums of x, y and that root times three numbers each that are the same over
+// the whole disc, worked out once per vertex and not interpolated. The fog follows the distance
+// from the eye, which changes little and smoothly over a disc: it is worked out per vertex.
 const char* c_glowVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
 layout(location = 3) in mat4 i_model;
 layout(location = 7) in vec4 i_color;
 uniform mat4 u_viewProjection;
-out vec3 v_world;
 out vec2 v_disc;
-flat out vec3 v_right;
+out float v_fog;
+flat out vec3 v_light;
 flat out vec3 v_up;
-flat out vec3 v_toward;
 flat out vec4 v_color;
-void main() {
+)";
+const char* c_glowVertexMain = R"(void main() {
     vec4 world = i_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
     v_disc = a_position.xy;
-    v_right = normalize(i_model[0].xyz);
-    v_up = normalize(i_model[1].xyz);
-    v_toward = normalize(i_model[2].xyz);
+    mat3 axes = mat3(normalize(i_model[0].xyz), normalize(i_model[1].xyz), normalize(i_model[2].xyz));
+    v_light = -u_lightDirection * axes;
+    v_up = vec3(axes[0].y, axes[1].y, axes[2].y);
+    v_fog = FogFactor(length(world.xyz - u_eye));
     v_color = i_color;
     gl_Position = u_viewProjection * world;
 }
 )";
 
 const char* c_glowFragment = R"(#version 330 core
-in vec3 v_world;
 in vec2 v_disc;
-flat in vec3 v_right;
+in float v_fog;
+flat in vec3 v_light;
 flat in vec3 v_up;
-flat in vec3 v_toward;
 flat in vec4 v_color;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientEquator;
+uniform vec3 u_ambientGround;
+uniform vec3 u_fogColor;
 out vec4 o_color;
-)";
-const char* c_glowFragmentMain = R"(void main() {
-    float r2 = dot(v_disc, v_disc);
-    if (r2 > 1.0) discard;
-    vec3 n = normalize(v_disc.x * v_right + v_disc.y * v_up + sqrt(1.0 - r2) * v_toward);
-    float fog = FogFactor(length(v_world - u_eye));
-    vec3 ambient = Ambient(clamp(n.y, -1.0, 1.0));
-    vec3 lit = v_color.rgb * (ambient + u_lightColor * max(dot(n, -u_lightDirection), 0.0));
-    o_color = vec4(mix(lit, u_fogColor, fog), v_color.a);
+void main() {
+    vec3 n = vec3(v_disc, sqrt(max(1.0 - dot(v_disc, v_disc), 0.0)));
+    float up = clamp(dot(n, v_up), -1.0, 1.0);
+    vec3 ambient = up >= 0.0 ? mix(u_ambientEquator, u_ambientSky, up) : mix(u_ambientEquator, u_ambientGround, -up);
+    vec3 lit = v_color.rgb * (ambient + u_lightColor * max(dot(n, v_light), 0.0));
+    o_color = vec4(mix(lit, u_fogColor, v_fog), v_color.a);
 }
 )";
 
@@ -257,8 +265,8 @@ bool GlRenderer::Init(std::string* error) {
     if (!m_skyProgram) return false;
     m_gradientProgram = GlLinkProgram(gradientVertex.c_str(), c_gradientFragment, error);
     if (!m_gradientProgram) return false;
-    const std::string glowFragment = std::string(c_glowFragment) + c_lighting + c_glowFragmentMain;
-    m_glowProgram = GlLinkProgram(c_glowVertex, glowFragment.c_str(), error);
+    const std::string glowVertex = std::string(c_glowVertex) + c_lighting + c_glowVertexMain;
+    m_glowProgram = GlLinkProgram(glowVertex.c_str(), c_glowFragment, error);
     if (!m_glowProgram) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenVertexArrays(1, &m_skyVao);
@@ -565,14 +573,57 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glUniform1i(Loc(p, "u_shadow"), 0);
     };
-    for (const DrawBatch& batch : pass.batches) {
-        if (batch.transparent && !skyDone) drawSky();
-        if (batch.transparent && !shadowsDone) drawShadows();
-        if (batch.transparent) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
+    // Solid meshes nearest first, so that the depth test spares software GL the shading of what
+    // a nearer one covers: each batch's instances by how near the eye each one's box comes (a
+    // coin's face before the rim behind it, which share a centre), and the batches by their
+    // nearest instance.
+    auto nearness = [&](const DrawInstance& d) {
+        // The eye in the unit mesh's space (the model's columns are scaled axes, no shear), held
+        // to the unit box, and the distance between the two back in the world.
+        const Vec3 at(d.model[3]);
+        const Vec3 offset = pass.eye - at;
+        Vec3 nearest = at;
+        for (int axis = 0; axis < 3; ++axis) {
+            const Vec3 column(d.model[axis]);
+            const float squared = glm::dot(column, column);
+            if (!(squared > 0)) continue;
+            nearest += column * std::clamp(glm::dot(offset, column) / squared, -0.5f, 0.5f);
         }
+        return glm::dot(pass.eye - nearest, pass.eye - nearest);
+    };
+    std::vector<SolidBatch>& solids = m_solids;
+    solids.clear();
+    for (const DrawBatch& batch : pass.batches) {
+        if (batch.transparent || batch.instances.empty()) continue;
+        if (m_solidPool.size() <= solids.size()) m_solidPool.emplace_back();
+        std::vector<std::pair<float, size_t>>& keys = m_solidPool[solids.size()];
+        keys.resize(batch.instances.size());
+        for (size_t i = 0; i < batch.instances.size(); ++i)
+            keys[i] = {nearness(batch.instances[i]), i};
+        std::sort(keys.begin(), keys.end());
+        solids.push_back({&batch, keys.front().first});
+    }
+    std::vector<size_t> order(solids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return solids[a].nearest < solids[b].nearest; });
+    for (size_t i : order) {
+        const DrawBatch& batch = *solids[i].batch;
+        const std::vector<std::pair<float, size_t>>& keys = m_solidPool[i];
+        m_sorted.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            m_sorted[k] = batch.instances[keys[k].second];
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+        DrawInstances(batch.mesh, m_sorted);
+    }
+    for (const DrawBatch& batch : pass.batches) {
+        if (!batch.transparent) continue;
+        if (!skyDone) drawSky();
+        if (!shadowsDone) drawShadows();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
         if (batch.mesh.kind == MeshKind::Glow) {
             const unsigned g = m_glowProgram;
             glUseProgram(g);
@@ -583,21 +634,7 @@ void GlRenderer::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
             continue;
         }
         glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
-        if (batch.transparent || batch.instances.size() < 2) {
-            DrawInstances(batch.mesh, batch.instances);
-            continue;
-        }
-        // Opaque instances nearest first: the depth test then spares software GL the shading
-        // of what a nearer one covers.
-        m_sorted = batch.instances;
-        auto distance = [&](const DrawInstance& d) {
-            const Vec3 at(d.model[3]);
-            return glm::dot(at - pass.eye, at - pass.eye);
-        };
-        std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](const DrawInstance& x, const DrawInstance& y) {
-            return distance(x) < distance(y);
-        });
-        DrawInstances(batch.mesh, m_sorted);
+        DrawInstances(batch.mesh, batch.instances);
     }
     if (!skyDone) drawSky();
     if (!shadowsDone) drawShadows();

@@ -69,6 +69,14 @@ private:
     std::unordered_map<uint64_t, GpuTarget> m_targets;
     int m_screenWidth = 0, m_screenHeight = 0;
     std::vector<DrawInstance> m_sorted;  // an opaque batch's instances, nearest first
+    // Per opaque batch of a pass, its instances' nearness to the eye and their index; kept
+    // between frames so that sorting allocates nothing.
+    std::vector<std::vector<std::pair<float, size_t>>> m_solidPool;
+    struct SolidBatch {
+        const DrawBatch* batch;
+        float nearest;  // the squared distance of its nearest instance
+    };
+    std::vector<SolidBatch> m_solids;
 };
 
 }  // namespace vx

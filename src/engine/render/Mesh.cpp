@@ -147,13 +147,21 @@ MeshData Plane() {
     return mesh;
 }
 
-// The glow's quad: -1..1 in its XY plane, facing +Z; the renderer turns it to the eye.
-MeshData GlowQuad() {
+// The glow's disc: a fan of c_glowSides triangles round the centre in its XY plane, facing +Z,
+// for a circle of radius 1; the renderer turns it to the eye. Its corners stand a little outside
+// the circle and its edges' middles a little inside, so that it covers the circle's pixels at the
+// size a glow is drawn.
+MeshData GlowDisc() {
     MeshData mesh;
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners)
-        mesh.vertices.push_back({{c[0], c[1], 0.0f}, {0, 0, 1}, {c[0], c[1]}});
-    mesh.indices = {0, 1, 2, 0, 2, 3};
+    const float corner = 0.5f * (1.0f + 1.0f / std::cos(math::c_pi / c_glowSides));
+    mesh.vertices.push_back({{0.0f, 0.0f, 0.0f}, {0, 0, 1}, {0.0f, 0.0f}});
+    for (int i = 0; i < c_glowSides; ++i) {
+        const float angle = 2.0f * math::c_pi * static_cast<float>(i) / static_cast<float>(c_glowSides);
+        const Vec2 at(corner * std::cos(angle), corner * std::sin(angle));
+        mesh.vertices.push_back({{at.x, at.y, 0.0f}, {0, 0, 1}, at});
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(c_glowSides); ++i)
+        mesh.indices.insert(mesh.indices.end(), {0, 1 + i, 1 + (i + 1) % c_glowSides});
     return mesh;
 }
 
@@ -170,7 +178,7 @@ MeshData Generate(const MeshKey& key) {
         case MeshKind::Plane:
             return Plane();
         case MeshKind::Glow:
-            return GlowQuad();
+            return GlowDisc();
     }
     return Box();
 }

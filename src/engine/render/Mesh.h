@@ -22,8 +22,8 @@
 
 namespace vx {
 
-// Glow: a see-through ball of light drawn as a quad that faces the eye and is shaded as the
-// ball it stands for (two triangles instead of a sphere's hundreds, and the same look).
+// Glow: a see-through ball of light drawn as a disc that faces the eye and is shaded as the
+// ball it stands for (a few triangles instead of a sphere's hundreds, and the same look).
 enum class MeshKind : int { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4, Glow = 5 };
 
 struct MeshVertex {
@@ -58,6 +58,8 @@ constexpr int c_segments = 24;
 constexpr int c_sphereRings = 16;
 /// Rings of each capsule cap (pole to equator).
 constexpr int c_capRings = 8;
+/// Sides of a glow's disc.
+constexpr int c_glowSides = 16;
 
 MeshData Box();
 MeshData Sphere();

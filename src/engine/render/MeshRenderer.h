@@ -14,7 +14,7 @@
 //
 // Scene fields: "mesh" ("box", "sphere", "capsule", "cylinder", "plane", "glow"), "size", "center",
 // "color", "texture" (a content path of a picture, or null). A "glow" is a see-through ball of
-// diameter size.x that the renderer draws as a quad turned to the eye and shaded as the ball (a
+// diameter size.x that the renderer draws as a disc turned to the eye and shaded as the ball (a
 // coin's halo): it looks like a "sphere" of the same colour at a fraction of the cost.
 //
 // `ShadowCaster` marks an object under which the renderer lays a soft dark disc on whatever is
@@ -47,6 +47,15 @@ public:
     Vec3 center{0.0f};
     Color color;
     std::shared_ptr<const Texture> texture;
+
+    /// Whether the last frame drawn with a window had it in some camera's view (with a margin
+    /// round the view). True until such a frame has been drawn, and always in runs without a
+    /// window: what moves only to be looked at may stand still while this is false.
+    bool isVisible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+
+private:
+    bool m_visible = true;
 };
 
 class ShadowCaster final : public Component {

@@ -471,17 +471,15 @@ RenderFrame RenderModule::BuildFrame() const {
     };
 
     std::vector<Drawable> drawables;
+    // Whether it is in some camera's view.
     auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
-                   const Color& color, std::shared_ptr<const Texture> texture) {
-        {
-            auto [key, scale] = MeshAndScale(kind, size);
-            if (unseen(c, key, scale, center)) return;
-        }
-        Pose pose = DrawPose(c.transform(), alpha);
+                   const Color& color, const std::shared_ptr<const Texture>& texture) {
         auto [key, scale] = MeshAndScale(kind, size);
+        if (unseen(c, key, scale, center)) return false;
+        Pose pose = DrawPose(c.transform(), alpha);
         Drawable d;
         d.mesh = key;
-        d.texture = std::move(texture);
+        d.texture = texture;
         d.instance.model = Trs(pose.position, pose.rotation, pose.scale) *
                            glm::translate(glm::mat4(1.0f), center) * glm::scale(glm::mat4(1.0f), scale);
         d.instance.color = Vec4(color.r, color.g, color.b, color.a);
@@ -489,9 +487,10 @@ RenderFrame RenderModule::BuildFrame() const {
         d.center = Vec3(d.instance.model[3]);
         d.radius = UnitRadius(key) * MaxScale(d.instance.model);
         drawables.push_back(std::move(d));
+        return true;
     };
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
-        add(*r, r->mesh, r->size, r->center, r->color, r->texture);
+        r->SetVisible(add(*r, r->mesh, r->size, r->center, r->color, r->texture));
     const std::vector<MeshShape*> shapes = world.FindObjectsOfType<MeshShape>();
     for (MeshShape* s : shapes)
         add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
