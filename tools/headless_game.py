@@ -51,6 +51,9 @@ def read_trace(trace, pieces=None):
                     snaps.append(e)
                 elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
                     completed = e["t"]
+                elif (e["kind"] == "log" and pieces is not None and completed is None
+                      and "is put back" in e.get("text", "")):
+                    pieces["net"] = pieces.get("net", 0) + 1   # the safety net caught the figure
                 elif e["kind"] == "piece" and pieces is not None and completed is None:
                     pieces[e["piece"]] = pieces.get(e["piece"], 0) + 1
     except FileNotFoundError:
