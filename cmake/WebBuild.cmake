@@ -5,7 +5,7 @@
 # Two builds of the game, of which a player downloads one (web/page.js picks it by what the
 # browser can run before it fetches anything of the game):
 # - vostrelanix-simd.{js,wasm}: with WebAssembly SIMD (-msimd128), for the browsers that have it
-#   (Chrome and Firefox from 2021, Safari from 16.4): about a fifth less CPU per game second;
+#   (Chrome and Firefox from 2021, Safari from 16.4), Bullet and the engine's vector maths in SIMD;
 # - vostrelanix.{js,wasm}: without, for the others that play WebGL 2 (Safari 15 to 16.3).
 # Only the code where SIMD pays is compiled twice (VX_WEB_SIMD_SOURCES, and Bullet); the rest is
 # compiled once and linked into both. The packed content, vostrelanix.data, is made once and
@@ -39,11 +39,12 @@ file(GLOB_RECURSE VX_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER VX_SOURCES EXCLUDE REGEX
   ".*/src/app/(main|GameMain|WindowRun)\\.cpp$|.*/src/platform/(SqliteKeyValueStore|CurlHttpClient|Ffmpeg[A-Za-z]*|YtDlp[A-Za-z]*|Xdg[A-Za-z]*|ChildProcess)\\.cpp$")
 
-# The physics and the game's per-frame code (the engine's core, physics, figures, animation and
-# drawing; the game's own components and the course's): where the vector maths is, and where
-# WebAssembly SIMD pays (bench/README.md), so compiled once for each build. The menus, services,
-# sound effects and platform code are compiled once and serve both builds.
-set(VX_WEB_SIMD_REGEX "/src/(engine/[A-Za-z]+\\.cpp|engine/(physics|figures|animation|render)/|game/|world/)"
+# The engine's per-frame vector maths (its core, physics, figures, animation and drawing) is
+# where the compiler finds work for WebAssembly SIMD: compiled once for each build. The rest (the
+# game's components, the course's pieces, the menus, services, sound effects and platform code,
+# where the SIMD build holds next to no SIMD instructions: bench/README.md) is compiled once and
+# serves both builds.
+set(VX_WEB_SIMD_REGEX "/src/engine/([A-Za-z]+\\.cpp|(physics|figures|animation|render)/)"
   CACHE STRING "The sources compiled once for each build (the rest once for both)")
 set(VX_WEB_SIMD_SOURCES ${VX_SOURCES})
 list(FILTER VX_WEB_SIMD_SOURCES INCLUDE REGEX "${VX_WEB_SIMD_REGEX}")

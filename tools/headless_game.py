@@ -38,10 +38,11 @@ def run(binary, level, script, trace, data_dir, seed=None, content=None):
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False, timeout=600)
 
 
-def read_trace(trace, pieces=None):
+def read_trace(trace, pieces=None, falls=None):
     """(completed_at or None, snapshots) of a trace file; a missing file reads as neither. Adds the
     course pieces the figure met before the finish (the "piece" lines) to `pieces`, kind -> count,
-    if given."""
+    if given, and the moments the safety net put the figure back before the finish to the list
+    `falls`, if given."""
     completed, snaps = None, []
     try:
         with open(trace) as f:
@@ -51,17 +52,17 @@ def read_trace(trace, pieces=None):
                     snaps.append(e)
                 elif e["kind"] == "event" and e["name"] == "level_completed" and completed is None:
                     completed = e["t"]
-                elif (e["kind"] == "log" and pieces is not None and completed is None
-                      and "is put back" in e.get("text", "")):
-                    pieces["net"] = pieces.get("net", 0) + 1   # the safety net caught the figure
                 elif e["kind"] == "piece" and pieces is not None and completed is None:
                     pieces[e["piece"]] = pieces.get(e["piece"], 0) + 1
+                elif (e["kind"] == "log" and falls is not None and completed is None
+                      and "is put back at" in e.get("text", "")):
+                    falls.append(e["t"])
     except FileNotFoundError:
         pass
     return completed, snaps
 
 
-def play(binary, level, lines, base, seed=None, content=None, pieces=None):
+def play(binary, level, lines, base, seed=None, content=None, pieces=None, falls=None):
     """Plays the script `lines` (dicts, one a line) and returns (completed_at or None, snapshots);
     the files it uses start with the path `base` and are gone afterwards."""
     script, trace, data = base + ".jsonl", base + ".trace", base + ".data"
@@ -69,6 +70,6 @@ def play(binary, level, lines, base, seed=None, content=None, pieces=None):
         for line in lines:
             f.write(json.dumps(line) + "\n")
     run(binary, level, script, trace, data, seed, content)
-    result = read_trace(trace, pieces)
+    result = read_trace(trace, pieces, falls)
     subprocess.run(["rm", "-rf", script, trace, data], check=False)
     return result

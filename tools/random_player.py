@@ -164,6 +164,8 @@ def main():
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "vostrelanix"))
     ap.add_argument("--content", default=CONTENT)
     ap.add_argument("--seeds", type=int, default=8, help="attempts per level (seeds 1..N)")
+    ap.add_argument("--first-seed", type=int, default=1,
+                    help="the first seed (seeds K..K+N-1): other players than the ones a level was tuned on")
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--fixtures", help="write the resting places of stuck attempts to this JSON file")
     ap.add_argument("--keep", help="write each attempt's script to this folder (level<N>_seed<K>.jsonl)")
@@ -171,14 +173,15 @@ def main():
     args = ap.parse_args()
     if not os.path.exists(args.game):
         raise SystemExit(f"no game binary at {args.game} (cmake --preset release && cmake --build --preset release)")
+    seeds = range(args.first_seed, args.first_seed + args.seeds)
     results = {}
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         jobs = {(lv, s): pool.submit(attempt, args.game, lv, s, work, args.content, args.keep)
-                for lv in args.levels for s in range(1, args.seeds + 1)}
+                for lv in args.levels for s in seeds}
         rows = []
         for lv in args.levels:
-            runs = [jobs[(lv, s)].result() for s in range(1, args.seeds + 1)]
+            runs = [jobs[(lv, s)].result() for s in seeds]
             results[lv] = runs
             if args.verbose:
                 for r in runs:

@@ -81,8 +81,9 @@ def script_lines(swipes, end):
 
 
 class Game:
-    def __init__(self, binary, seed, workdir):
+    def __init__(self, binary, seed, workdir, no_falls=False):
         self.binary, self.seed, self.workdir = binary, seed, workdir
+        self.no_falls = no_falls   # a run the safety net had to catch does not count as completing
         self.runs = 0
         self.counter = 0
 
@@ -91,7 +92,12 @@ class Game:
         figure met (the trace's "piece" lines) to the `pieces` dict, kind -> count, if given."""
         self.counter += 1
         base = os.path.join(self.workdir, f"run{os.getpid()}_{self.counter}_{random.random():.9f}")
-        return headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces)
+        falls = [] if self.no_falls else None
+        completed, snaps = headless_game.play(self.binary, level, lines, base, seed=self.seed, pieces=pieces,
+                                              falls=falls)
+        if falls:
+            return None, []   # neither a solution nor a place to search on from
+        return completed, snaps
 
 def ready_time(snaps, after):
     """First snapshot time after `after` at which the figure stands still on the ground."""
@@ -114,25 +120,6 @@ def progress(snaps, finish):
         return -1e9
     p = snaps[-1]["pelvis"]
     return -abs(p[0] - finish[0]) - 0.5 * max(0.0, finish[1] - p[1])
-
-
-def fall_height(level):
-    """Below this the safety net catches the figure: the player entry's `m_fallHeight`, else -3."""
-    with open(os.path.join(CONTENT, "scenes", scene_file(level))) as f:
-        for obj in json.load(f)["objects"]:
-            if obj.get("name") == "Player":
-                return obj.get("set", {}).get("#CourseSafetyNet", {}).get("m_fallHeight", -3.0)
-    return -3.0
-
-
-def fell(snaps, height):
-    """True if the figure fell to the safety net during the try: the pelvis came near the net's height,
-    or it was below the course and the next snapshot finds it put back well above (the snapshots are
-    half a second apart, so the moment of the catch itself is mostly missed)."""
-    playing = [s["pelvis"][1] for s in snaps if s["state"] == "playing"]
-    if any(y < height + 0.5 for y in playing):
-        return True
-    return any(a < -1.0 and b > a + 2.0 for a, b in zip(playing, playing[1:]))
 
 
 def meets(level, game, swipes, completed, require):
@@ -162,9 +149,8 @@ def most_forgiving(level, game, pool, log, found, count):
     return scored[0][3], scored[0][2]
 
 
-def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0, no_falls=False):
+def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0):
     finish = finish_position(level)
-    net = fall_height(level)
     direction = 1 if finish[0] < 0 else -1   # a swipe to the right sends the figure toward -X
     beam = [([], PLAY_AT + 1.0)]             # (swipes, ready time): a moment to read the hint
     best = None
@@ -178,15 +164,7 @@ def solve(level, game, pool, log, candidates=CANDIDATES, require=(), best_of=0, 
                     t = ready + wait
                     cand = swipes + [(t, a)]
                     tries.append(cand)
-        def attempt(c):
-            met = {}
-            completed, snaps = game.play(level, script_lines(c, c[-1][0] + SETTLE), met)
-            return c, (completed, snaps), met
-        played = list(pool.map(attempt, tries))
-        if no_falls:
-            # A way that needs the safety net to put the figure back is no way to show a player.
-            played = [x for x in played if "net" not in x[2] and not fell(x[1][1], net)]
-        results = [(c, r) for c, r, _ in played]
+        results = list(pool.map(lambda c: (c, game.play(level, script_lines(c, c[-1][0] + SETTLE))), tries))
         game.runs += len(tries)
         done = [(r[0], c) for c, r in results if r[0] is not None]
         done = [d for d in done if meets(level, game, d[1], d[0], require)]
@@ -309,8 +287,8 @@ def main():
     ap.add_argument("--require", default="", help="course pieces a solution must meet, comma separated "
                     "(trampoline, platform, rotor, stream): for the level that brings the piece in")
     ap.add_argument("--no-falls", action="store_true",
-                    help="drop every try in which the figure falls to the safety net, so that the solution "
-                         "never relies on being put back")
+                    help="a run in which the safety net puts the figure back does not count as completing: "
+                         "a solution without a fall, and a forgiveness that counts falls as misses")
     ap.add_argument("--quiet", action="store_true", help="print only the result lines")
     args = ap.parse_args()
     if not os.path.exists(args.game):
@@ -320,7 +298,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for level in args.levels:
-            game = Game(args.game, args.seed, work)
+            game = Game(args.game, args.seed, work, args.no_falls)
             pieces = {}
             if args.check:
                 swipes, end = read_solution(level)
@@ -331,7 +309,7 @@ def main():
                     continue
             else:
                 found = solve(level, game, pool, log, args.candidates,
-                              [k for k in args.require.split(",") if k], args.best, args.no_falls)
+                              [k for k in args.require.split(",") if k], args.best)
                 if not found:
                     print(json.dumps({"level": level, "error": "no solution found"}), flush=True)
                     failed = True

@@ -71,7 +71,7 @@ def main():
             browser = devtools.Browser(width=390, height=844, scale=2.0, extra_args=args.chromium_arg)
             try:
                 if wasm == "plain":
-                    browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": devtools.NO_SIMD})
+                    browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": devtools.NO_SIMD_CHECK})
                 browser.navigate(server.url("index.html?level=%d&script=solutions/level%d.jsonl" % (args.level, args.level)))
                 browser.wait_for("window.vxTest && window.vxTest.state() && window.vxTest.state().time > 0.5", 120, "the level")
                 picked = browser.evaluate("window.vxPage.wasmBuild")

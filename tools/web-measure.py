@@ -49,7 +49,7 @@ def main():
 
     # The page picks the game's build with WebAssembly SIMD in Chromium; the one without is what a
     # browser without SIMD gets (the page's check made to fail).
-    builds = [("simd", "SIMD build", None), ("plain", "without SIMD", devtools.NO_SIMD)]
+    builds = [("simd", "SIMD build", None), ("plain", "without SIMD", devtools.NO_SIMD_CHECK)]
     server = devtools.StaticServer(args.build)
     times, wires = {}, {}
     try:

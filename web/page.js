@@ -19,8 +19,8 @@
   var turnBox = document.getElementById("turn");
   var safeProbe = document.getElementById("safe");
 
-  // The game comes in two builds: with WebAssembly SIMD (a fifth less CPU), for the browsers that
-  // run it (Chrome and Firefox from 2021, Safari from 16.4), and without, for the others that play
+  // The game comes in two builds: with WebAssembly SIMD (its physics' and engine's vector maths),
+  // for the browsers that run it (Chrome and Firefox from 2021, Safari from 16.4), and without, for the others that play
   // WebGL 2 (Safari 15 to 16.3). A tiny module that uses a v128 instruction (i8x16.popcnt of an
   // i8x16.splat) tells which, before anything of the game is fetched: a player downloads one.
   var SIMD_PROBE = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,

@@ -12,11 +12,6 @@ std::unordered_map<std::type_index, uint32_t>& Classes() {
     return s_classes;
 }
 
-std::vector<std::vector<int8_t>>& Answers() {
-    static std::vector<std::vector<int8_t>> s_answers;
-    return s_answers;
-}
-
 }  // namespace
 
 uint32_t ComponentTypes::IdOf(const std::type_info& type) {
@@ -30,8 +25,8 @@ uint32_t ComponentTypes::NextQueryId() {
     return s_next++;
 }
 
-int8_t& ComponentTypes::Answer(uint32_t classId, uint32_t queryId) {
-    auto& answers = Answers();
+int8_t& ComponentTypes::Grow(uint32_t classId, uint32_t queryId) {
+    auto& answers = s_answers;
     if (classId >= answers.size()) answers.resize(classId + 1);
     std::vector<int8_t>& row = answers[classId];
     if (queryId >= row.size()) row.resize(queryId + 1, 0);

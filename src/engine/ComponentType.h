@@ -22,11 +22,23 @@ public:
         return s_id;
     }
 
-    /// The kept answer to "is class `classId` a T": 0 not known yet, 1 yes, 2 no.
-    static int8_t& Answer(uint32_t classId, uint32_t queryId);
+    /// The kept answer to "is class `classId` a T": 0 not known yet, 1 yes, 2 no. (Asked for
+    /// every component a query passes, so the common case, a pair asked about before, is a
+    /// look into the table here.)
+    static int8_t& Answer(uint32_t classId, uint32_t queryId) {
+        if (classId < s_answers.size()) {
+            std::vector<int8_t>& row = s_answers[classId];
+            if (queryId < row.size()) return row[queryId];
+        }
+        return Grow(classId, queryId);
+    }
 
 private:
     static uint32_t NextQueryId();
+    /// Makes room for the pair in the table.
+    static int8_t& Grow(uint32_t classId, uint32_t queryId);
+    // By class, then by query.
+    inline static std::vector<std::vector<int8_t>> s_answers;
 };
 
 }  // namespace vx

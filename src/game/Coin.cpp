@@ -19,37 +19,19 @@ const bool s_registered = Registry::Type<Coin>("Coin")
                               .Field("RotateX", &Coin::RotateX)
                               .Field("RotateY", &Coin::RotateY)
                               .Field("RotateZ", &Coin::RotateZ)
-                              .Field("m_restOutOfView", &Coin::m_restOutOfView)
                               .Done();
 }  // namespace
 
 void Coin::Start() {
     m_isUsed = false;
     if (m_splashFx) m_splashFx->SetActive(false);
-    m_bodyMesh = m_coinObject && m_restOutOfView ? m_coinObject->GetComponent<MeshRenderer>() : nullptr;
-    m_turnsOwed = 0;
 }
 
 void Coin::Update() {
     StepSplash();
     if (!m_coinObject) return;
-    ++m_turnsOwed;
-    // A coin that nobody sees does not turn: turning it would make every one of its meshes work
-    // out its pose again, for a level's worth of coins, every frame.
-    const MeshRenderer* body = m_bodyMesh.Get();
-    if (body && !body->isVisible()) return;
-    const Quat turn = math::FromEuler(Vec3(RotateX, RotateY, RotateZ));
     Transform& t = m_coinObject->transform();
-    if (m_turnsOwed == 1) {
-        t.SetLocalRotation(t.localRotation() * turn);
-    } else {
-        // The turns it missed, as one: the same axis, that many times the angle.
-        const float angle = glm::angle(turn);
-        const Quat owed =
-            angle > 0 ? glm::angleAxis(angle * static_cast<float>(m_turnsOwed), glm::axis(turn)) : turn;
-        t.SetLocalRotation(t.localRotation() * owed);
-    }
-    m_turnsOwed = 0;
+    t.SetLocalRotation(t.localRotation() * math::FromEuler(Vec3(RotateX, RotateY, RotateZ)));
 }
 
 void Coin::OnTriggerEnter(Collider& other) {

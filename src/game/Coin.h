@@ -1,10 +1,8 @@
 #pragma once
 // A coin on the course. Its body spins every frame by fixed angles (per frame, not per second,
-// so the spin follows the frame rate). With `m_restOutOfView`, a coin out of every camera's view
-// (its body's mesh not visible) stands still and counts the frames instead, and makes up their
-// turns as soon as it is seen again, so that it shows the angle it would have had. The first body part of the
-// player's figure to touch it takes it: the pickup effect shows, the coin's body and glow hide, the level run
-// counts one coin and the "coin" sound plays. A taken coin stays taken, and stays in the scene, until the
+// so the spin follows the frame rate). The first body part of the player's figure to touch it
+// takes it: the pickup effect shows, the coin's body and glow hide, the level run counts one
+// coin and the "coin" sound plays. A taken coin stays taken, and stays in the scene, until the
 // scene is loaded again. The rival's parts take nothing.
 //
 // The pickup effect plays once and ends: over `c_splashSeconds` it swells to `c_splashGrowth`
@@ -39,9 +37,6 @@ public:
     float RotateX = 0;
     float RotateY = 0;
     float RotateZ = 0;
-    /// Out of view, the body waits and makes up its turns when seen (a level's worth of spinning
-    /// coins then costs the window nothing while off screen). Default false: it always turns.
-    bool m_restOutOfView = false;
     /// The coin has been taken.
     bool m_isUsed = false;
 
@@ -54,10 +49,6 @@ public:
 private:
     void StepSplash();
     float m_splashAge = -1;  // below 0: the splash is not playing
-    /// The body's own mesh, whose visibility lets the spin wait; null: it always spins.
-    Ref<MeshRenderer> m_bodyMesh;
-    /// Frames whose turn the body has not made yet.
-    int m_turnsOwed = 0;
     Vec3 m_splashScale{1.0f};
     /// The splash's own meshes (not the particles it may send off) and their alphas.
     std::vector<std::pair<Ref<MeshRenderer>, float>> m_splashMeshes;

@@ -33,6 +33,8 @@ constexpr float c_edgeProbe = 0.45f;
 constexpr float c_probeRise = 1.0f;
 // ...and ground this much lower than the place counts as a drop, not as ground that holds.
 constexpr float c_probeDrop = 0.15f;
+// How far the pelvis moves before the place below it is probed again, m.
+constexpr float c_reprobeDistance = 0.02f;
 }  // namespace
 
 void CourseSafetyNet::FixedUpdate() {
@@ -47,8 +49,16 @@ void CourseSafetyNet::FixedUpdate() {
         return;
     }
     if (manager->IsLevelCompleted()) return;
+    // The rays below all look at the same moment: the simulation is brought up to date once.
+    RaycastBatch rays;
     const bool grounded = manager->GetIsGrounded();
-    if (grounded) Remember(p);
+    // A figure standing or lying still stands on the place it was last probed at: the rays are
+    // cast again only once the pelvis has moved.
+    if (grounded && (!m_hasProbed || glm::distance(p, m_probedAt) > c_reprobeDistance)) {
+        m_probedAt = p;
+        m_hasProbed = true;
+        Remember(p);
+    }
 
     const GameObject* below =
         !grounded && glm::length(pelvis->velocity()) < c_restSpeed ? Below(p, c_rayLength) : nullptr;

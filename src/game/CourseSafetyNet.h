@@ -50,6 +50,8 @@ private:
 
     Vec3 m_lastStand{0.0f};
     bool m_hasStand = false;
+    Vec3 m_probedAt{0.0f};  // where the pelvis was when the ground below it was last probed
+    bool m_hasProbed = false;
     int m_catches = 0;
     float m_stuckFor = 0;
 };

@@ -18,6 +18,7 @@ const bool s_registered = Registry::Type<LevelTutorController>("LevelTutorContro
                               .Field("m_fadeSeconds", &LevelTutorController::m_fadeSeconds)
                               .Field("m_waitForIntro", &LevelTutorController::m_waitForIntro)
                               .Field("m_fadeAtFinish", &LevelTutorController::m_fadeAtFinish)
+                              .Field("m_fadeAfterJumps", &LevelTutorController::m_fadeAfterJumps)
                               .Handler("EnableTutor", &LevelTutorController::EnableTutor)
                               .Done();
 }  // namespace
@@ -40,9 +41,12 @@ void LevelTutorController::Update() {
         m_pending = false;
         Show(true);
     }
-    if (!m_fadeAtFinish || !m_text || !m_text->activeSelf()) return;
+    if (!m_text || !m_text->activeSelf()) return;
     const GameManager* manager = GameManager::Instance.Get();
-    if (!manager || !manager->IsLevelCompleted()) return;
+    if (!manager) return;
+    const bool finished = m_fadeAtFinish && manager->IsLevelCompleted();
+    const bool jumpedEnough = m_fadeAfterJumps > 0 && manager->GetJumps() >= m_fadeAfterJumps;
+    if (!finished && !jumpedEnough) return;
     if (!m_fadeGroup) {
         CanvasGroup* group = m_text->AddComponent<CanvasGroup>();
         group->SetInteractable(false);

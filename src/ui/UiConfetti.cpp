@@ -51,6 +51,8 @@ void UiConfetti::BurstAtScreen(Vec2 screen, int count, float tilt) {
         if (rect) rect->SetSizeDelta(Vec2(m_pieceSize.x, m_pieceSize.y * squash));
         if (auto* image = go->GetComponent<Image>()) image->SetColor(p.color);
         p.object = go;
+        p.rect = go->GetComponent<RectTransform>();
+        p.image = go->GetComponent<Image>();
         go->SetActive(true);
         m_pieces.push_back(p);
     }
@@ -81,12 +83,12 @@ void UiConfetti::Update() {
         p.velocity *= std::max(0.0f, 1.0f - 0.9f * dt);  // air slows the paper
         p.position += p.velocity * dt;
         p.angle += p.spin * dt;
-        if (auto* rect = go->GetComponent<RectTransform>()) rect->SetAnchoredPosition(p.position);
+        if (RectTransform* rect = p.rect.Get()) rect->SetAnchoredPosition(p.position);
         // The paper turns about its own axes: its width flutters as it tumbles.
         go->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, p.angle));
         go->transform().SetLocalScale(Vec3(std::abs(std::cos(p.age * 7.0f + p.angle)) * 0.8f + 0.2f, 1, 1));
         const float fade = std::clamp((p.life - p.age) / (p.life / 3.0f), 0.0f, 1.0f);
-        if (auto* image = go->GetComponent<Image>()) {
+        if (Image* image = p.image.Get()) {
             Color c = p.color;
             c.a *= fade;
             image->SetColor(c);

@@ -18,6 +18,8 @@
 namespace vx {
 
 class GameObject;
+class Image;
+class RectTransform;
 
 class UiConfetti final : public Component {
 public:
@@ -52,6 +54,8 @@ public:
 private:
     struct Piece {
         Ref<GameObject> object;
+        Ref<RectTransform> rect;  // the object's, looked up once
+        Ref<Image> image;
         Vec2 position{0.0f};
         Vec2 velocity{0.0f};
         float angle = 0, spin = 0, age = 0, life = 1;

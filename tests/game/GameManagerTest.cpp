@@ -77,6 +77,31 @@ TEST(GameManagerTest, WaitsPlaysAndCompletesOnceWithTimeRunningOnlyInPlay) {
     EXPECT_EQ(gm.GetCoins(), 1);
 }
 
+TEST(GameManagerTest, AHintSetToFadeAfterJumpsSaysItsLineUntilThenAndFadesDuringPlay) {
+    LevelFlowRun run(2, [](int) {
+        return Json::array(
+            {{{"name", "Tutor"},
+              {"components",
+               {{{"type", "LevelTutorController"}, {"m_text", "Tutor/Hint"}, {"m_fadeAfterJumps", 2}}}},
+              {"children", {{{"name", "Hint"}}}}}});
+    });
+    run.Start(1);
+    GameManager& gm = run.manager();
+    GameObject* hint = &run.app().world().Find("Tutor")->transform().Find("Hint")->gameObject();
+    gm.Play();
+    run.Frames(50);
+    gm.Jump(-1);
+    run.Frames(50);
+    EXPECT_TRUE(hint->activeSelf()) << "up through the first jump";
+    gm.Jump(-1);
+    run.Frames(5);
+    ASSERT_NE(hint->GetComponent<CanvasGroup>(), nullptr);
+    EXPECT_LT(hint->GetComponent<CanvasGroup>()->alpha(), 1.0f) << "fading after the second";
+    run.Frames(55);
+    EXPECT_FALSE(hint->activeSelf());
+    EXPECT_FALSE(gm.IsLevelCompleted()) << "during play, not at the finish";
+}
+
 TEST(GameManagerTest, TheTraceSnapshotsTheLevelRun) {
     LevelFlowRun run;
     run.Start(1);

@@ -51,10 +51,15 @@ class StaticServer:
         self.httpd.server_close()
 
 
-# A browser without WebAssembly SIMD, for the page's choice of the game's build: the page's check
-# (a tiny module with a v128 instruction; SIMD's instructions all start with the byte 0xfd) no
-# longer validates, other modules still do. Add it with Page.addScriptToEvaluateOnNewDocument.
-NO_SIMD = """(function () {
+# A browser without WebAssembly SIMD, for the page's choice of the game's build: V8 runs SIMD only
+# where the processor has SSE 4.1, so without it (Browser(extra_args=NO_SIMD_ARGS)) the page's
+# SIMD check fails, and a wasm that holds SIMD instructions does not compile, as on a browser that
+# has none.
+NO_SIMD_ARGS = ("--js-flags=--no-enable-sse4-1",)
+# The page's SIMD check made to fail while the browser keeps its SIMD and every processor feature
+# (Page.addScriptToEvaluateOnNewDocument): the build without SIMD on the same code generator as the
+# other, for measurements. (SIMD's instructions all start with the byte 0xfd; the check is tiny.)
+NO_SIMD_CHECK = """(function () {
   var validate = WebAssembly.validate;
   WebAssembly.validate = function (bytes) {
     var view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);

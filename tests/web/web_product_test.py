@@ -15,7 +15,7 @@ own server (tools/web-serve.py). One case per run:
   portal       window.vxPage.pause() stops game time and resume() lets it go on; a phone held
                sideways shows the overlay that asks to turn it, and pauses
   builds       the page picks the game's SIMD build where the browser runs WebAssembly SIMD and
-               the build without it where it does not (its check made to fail); each downloads
+               the build without it where it does not (V8 without SSE 4.1); each downloads
                and keeps offline only its own build, within 2.0 MB, and plays level 1 by its
                recorded solution to the same coins
 
@@ -434,11 +434,11 @@ def case_portal(run):
 
 def case_builds(run):
     coins = {}
-    for build, other, script in [("simd", "plain", None), ("plain", "simd", devtools.NO_SIMD)]:
-        page = run.browser()
+    # Chromium as it is runs SIMD; without SSE 4.1 its V8 runs none, and a wasm with SIMD would not
+    # compile there.
+    for build, other, args in [("simd", "plain", ()), ("plain", "simd", devtools.NO_SIMD_ARGS)]:
+        page = run.browser(**PHONE, extra_args=args)
         page.server_url = run.server.url
-        if script:
-            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
         start, coins[build] = bank_level1(page, "the %s build" % build)
         check(page.evaluate("window.vxPage.wasmBuild") == build, "the page picked the %s build, not %s" %
               (page.evaluate("window.vxPage.wasmBuild"), build), page)
@@ -457,6 +457,12 @@ def case_builds(run):
             return urls; })()""", "awaitPromise": True, "returnByValue": True})["result"]["value"]
         check(all(n in kept for n in BUILD_FILES[build] + ("vostrelanix.data",)) and
               not any(n in kept for n in BUILD_FILES[other]), "the %s build's offline cache: %s" % (build, kept), page)
+        if build == "plain":  # and this browser truly runs no SIMD: the other build does not compile here
+            refused = page.send("Runtime.evaluate", {"expression": "fetch('vostrelanix-simd.wasm').then(function (r) {"
+                                " return r.arrayBuffer(); }).then(function (b) { return WebAssembly.compile(b); })"
+                                ".then(function () { return 'compiled'; }, function (e) { return String(e); })",
+                                "awaitPromise": True, "returnByValue": True})["result"]["value"]
+            check("SIMD unsupported" in refused, "the SIMD build in a browser without SIMD: %s" % refused, page)
         print("%s build: picked, fetched %s (%.2f MB sent), level 1 solved with %d coins; kept offline: %s" %
               (build, [n for n in fetched if n.startswith("vostrelanix")], sent / 1e6, coins[build], sorted(kept)))
         page.close()

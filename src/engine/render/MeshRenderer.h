@@ -47,15 +47,6 @@ public:
     Vec3 center{0.0f};
     Color color;
     std::shared_ptr<const Texture> texture;
-
-    /// Whether the last frame drawn with a window had it in some camera's view (with a margin
-    /// round the view). True until such a frame has been drawn, and always in runs without a
-    /// window: what moves only to be looked at may stand still while this is false.
-    bool isVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
-
-private:
-    bool m_visible = true;
 };
 
 class ShadowCaster final : public Component {

@@ -222,7 +222,18 @@ RenderModule::RenderModule(std::unique_ptr<Renderer> renderer)
     : m_renderer(renderer ? std::move(renderer) : std::make_unique<NullRenderer>()) {
 }
 
-RenderModule::~RenderModule() = default;
+RenderModule::~RenderModule() {
+    if (m_listening) m_listening->RemoveListener(this);
+}
+
+void RenderModule::NoteChange(Component& c) {
+    if (m_trackedStale && m_drawListsStale) return;
+    if (dynamic_cast<MeshRenderer*>(&c) || dynamic_cast<MeshShape*>(&c) || dynamic_cast<ShadowCaster*>(&c) ||
+        dynamic_cast<Camera*>(&c) || dynamic_cast<Figure*>(&c) || dynamic_cast<SkyGradient*>(&c)) {
+        m_trackedStale = true;
+        m_drawListsStale = true;
+    }
+}
 
 RenderModule* RenderModule::Current() {
     App* app = App::Current();
@@ -246,7 +257,15 @@ float RenderModule::InterpolationAlpha(double time, double fixedTime, float fixe
 
 void RenderModule::OnStart(App& app) {
     m_poses.clear();
+    m_tracked.clear();
+    m_trackedStale = true;
+    m_drawListsStale = true;
     m_app = &app;
+    if (m_listening != &app.world()) {
+        if (m_listening) m_listening->RemoveListener(this);
+        m_listening = &app.world();
+        m_listening->AddListener(this);
+    }
     app.script().RegisterCommand("screenshot", [this](const nlohmann::json& line) -> std::string {
         auto file = line.find("file");
         if (file == line.end() || !file->is_string() || file->get<std::string>().empty())
@@ -291,9 +310,12 @@ void RenderModule::OnPhysicsStep(float) {
     App* app = App::Current();
     if (!app) return;
     // The records change only when what is tracked changes (objects or components come or go,
-    // get activated or deactivated).
-    std::vector<Transform*> tracked = TrackedTransforms();
-    if (tracked != m_tracked) {
+    // get activated or deactivated, or move to another parent).
+    const bool same = !m_trackedStale && m_trackedReparents == GameObject::reparentCount();
+    std::vector<Transform*> tracked = same ? std::vector<Transform*>{} : TrackedTransforms();
+    m_trackedStale = false;
+    m_trackedReparents = GameObject::reparentCount();
+    if (!same && tracked != m_tracked) {
         std::unordered_map<const Transform*, PoseRecord> next;
         next.reserve(tracked.size());
         for (Transform* t : tracked) {
@@ -313,6 +335,15 @@ void RenderModule::OnPhysicsStep(float) {
     }
     for (auto& [key, record] : m_poses) {
         auto* t = const_cast<Transform*>(key);
+        // While the tracked set holds, every record is of the object it was made for and has its
+        // poses: only whether it moved needs a look.
+        if (same && record.version == t->worldVersion()) {
+            if (!record.still) {
+                record.previous = record.current;
+                record.still = true;
+            }
+            continue;
+        }
         GameObject& go = t->gameObject();
         if (record.object.Get() != &go) {
             // New (or a new object at a reused address): no earlier step to draw from.
@@ -356,6 +387,8 @@ bool RenderModule::Interpolates(PoseRecord& record, GameObject& go) {
 void RenderModule::OnSceneUnloading() {
     m_poses.clear();
     m_tracked.clear();
+    m_trackedStale = true;
+    m_drawListsStale = true;
     LogDrawCalls();
 }
 
@@ -471,11 +504,10 @@ RenderFrame RenderModule::BuildFrame() const {
     };
 
     std::vector<Drawable> drawables;
-    // Whether it is in some camera's view.
     auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
                    const Color& color, const std::shared_ptr<const Texture>& texture) {
         auto [key, scale] = MeshAndScale(kind, size);
-        if (unseen(c, key, scale, center)) return false;
+        if (unseen(c, key, scale, center)) return;
         Pose pose = DrawPose(c.transform(), alpha);
         Drawable d;
         d.mesh = key;
@@ -487,13 +519,19 @@ RenderFrame RenderModule::BuildFrame() const {
         d.center = Vec3(d.instance.model[3]);
         d.radius = UnitRadius(key) * MaxScale(d.instance.model);
         drawables.push_back(std::move(d));
-        return true;
     };
-    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>())
-        r->SetVisible(add(*r, r->mesh, r->size, r->center, r->color, r->texture));
-    const std::vector<MeshShape*> shapes = world.FindObjectsOfType<MeshShape>();
+    // The lists of what draws hold until one of those components comes, goes or is switched.
+    if (m_drawListsStale) {
+        m_renderers = world.FindObjectsOfType<MeshRenderer>();
+        m_shapes = world.FindObjectsOfType<MeshShape>();
+        m_drawListsStale = false;
+    }
+    // (One destroyed this frame stays listed until the end of the frame sweeps it.)
+    for (MeshRenderer* r : m_renderers)
+        if (r->isActiveAndEnabled()) add(*r, r->mesh, r->size, r->center, r->color, r->texture);
+    const std::vector<MeshShape*>& shapes = m_shapes;
     for (MeshShape* s : shapes)
-        add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
+        if (s->isActiveAndEnabled()) add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
 
     std::vector<SkyDrawable> skies;
     for (SkyGradient* sky : world.FindObjectsOfType<SkyGradient>()) {
@@ -626,7 +664,7 @@ std::optional<Vec4> RenderModule::ViewBounds(const Camera& camera, const Transfo
             point(center + d * radius);
     };
     auto shape = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center) {
-        if (!c.isActiveAndEnabled() || !InHierarchyOf(&c.transform(), root)) return;
+        if (!c.isActiveAndEnabled()) return;
         const Pose pose = DrawPose(c.transform(), alpha);
         const auto [key, scale] = MeshAndScale(kind, size);
         const glm::mat4 model = Trs(pose.position, pose.rotation, pose.scale) *
@@ -645,11 +683,22 @@ std::optional<Vec4> RenderModule::ViewBounds(const Camera& camera, const Transfo
             point(world(Vec3((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? height : -height,
                              (corner & 4) ? 0.5f : -0.5f)));
     };
-    if (App* app = App::Current()) {
-        for (MeshRenderer* r : app->world().FindObjectsOfType<MeshRenderer>())
-            shape(*r, r->mesh, r->size, r->center);
-        for (MeshShape* s : app->world().FindObjectsOfType<MeshShape>())
-            shape(*s, FromPrimitive(s->kind), s->size, s->center);
+    // The meshes below `root` (the bounds take no order), found by walking its active objects
+    // rather than every mesh of the world: asked every frame while a text keeps clear of the
+    // figure and the finish.
+    std::vector<const GameObject*> stack{&root.gameObject()};
+    while (!stack.empty()) {
+        const GameObject* go = stack.back();
+        stack.pop_back();
+        if (!go->activeInHierarchy()) continue;
+        for (const auto& c : go->components()) {
+            if (MeshRenderer* r = c->As<MeshRenderer>())
+                shape(*r, r->mesh, r->size, r->center);
+            else if (MeshShape* m = c->As<MeshShape>())
+                shape(*m, FromPrimitive(m->kind), m->size, m->center);
+        }
+        for (const auto& child : go->children())
+            stack.push_back(child.get());
     }
     if (!any || behind) return std::nullopt;
     return Vec4(lo.x, lo.y, hi.x, hi.y);

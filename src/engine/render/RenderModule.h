@@ -39,16 +39,20 @@
 #include "engine/EngineModule.h"
 #include "engine/MathUtil.h"
 #include "engine/Ref.h"
+#include "engine/World.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/Renderer.h"
 
 namespace vx {
 
+class MeshRenderer;
+class MeshShape;
+
 class GameObject;
 class Rigidbody;
 class Transform;
 
-class RenderModule final : public EngineModule {
+class RenderModule final : public EngineModule, private WorldListener {
 public:
     /// Null: a NullRenderer.
     explicit RenderModule(std::unique_ptr<Renderer> renderer = nullptr);
@@ -112,12 +116,26 @@ private:
     static Pose PoseOf(const Transform& t);
     Pose DrawPose(const Transform& t, float alpha) const;
     std::vector<Transform*> TrackedTransforms() const;
+    // A component that decides what is tracked came, went, or was switched on or off.
+    void OnComponentEnabled(Component& c) override { NoteChange(c); }
+    void OnComponentDisabled(Component& c) override { NoteChange(c); }
+    void OnComponentDestroyed(Component& c) override { NoteChange(c); }
+    void NoteChange(Component& c);
 
     std::unique_ptr<Renderer> m_renderer;
     std::vector<std::pair<int, RenderOverlay>> m_overlays;
     int m_nextOverlay = 1;
     std::unordered_map<const Transform*, PoseRecord> m_poses;
     std::vector<Transform*> m_tracked;  // what m_poses was made for, in TrackedTransforms order
+    // m_tracked holds until a tracked kind of component changes or an object changes parent;
+    // until then the same objects are in it and their records need no check of who they are.
+    bool m_trackedStale = true;
+    uint64_t m_trackedReparents = 0;
+    World* m_listening = nullptr;
+    // The active, enabled meshes, kept while no such component changes (the frame's walk).
+    mutable bool m_drawListsStale = true;
+    mutable std::vector<MeshRenderer*> m_renderers;
+    mutable std::vector<MeshShape*> m_shapes;
     RenderFrame m_lastFrame;
 
     // Draw calls of the frames drawn since the scene was loaded.
