@@ -24,6 +24,7 @@
 #include "support/HeadlessOptions.h"
 #include "support/LevelList.h"
 #include "support/TraceReader.h"
+#include "support/ViewShapes.h"
 
 namespace vx {
 namespace {
@@ -32,11 +33,8 @@ using Json = nlohmann::json;
 
 const std::filesystem::path c_content = VX_DEFAULT_CONTENT;
 
-struct Shape {
-    const char* name;
-    int width, height;
-};
-const Shape c_shapes[] = {{"9x16", 1080, 1920}, {"9x19_5", 1080, 2340}, {"3x4", 1440, 1920}};
+using Shape = test::ViewShape;
+constexpr const auto& c_shapes = test::c_viewShapes;
 
 /// Room kept between the figure and every edge of the picture, as a share of the picture.
 constexpr double c_margin = 0.03;
