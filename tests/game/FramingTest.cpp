@@ -166,13 +166,8 @@ TEST_P(FramingTest, TheUprightFigureIsATenthOfTheViewHighInTheTrailingThird) {
     EXPECT_LE(0.5 * (x0 + x1), c_trailingTo) << Describe(last);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevelAndShape, FramingTest,
-                         ::testing::Combine(::testing::Range(1, test::ShippedLevelCount() + 1),
-                                            ::testing::Range(0, static_cast<int>(std::size(c_shapes)))),
-                         [](const auto& info) {
-                             return "Level" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    c_shapes[std::get<1>(info.param)].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLevelAndShape, FramingTest, test::EveryLevelAndShape(),
+                         test::LevelAndShapeName);
 
 }  // namespace
 }  // namespace vx

@@ -147,13 +147,8 @@ TEST_P(TextPlacementTest, NoTextCoversTheFigureTheFinishOrAButton) {
     EXPECT_EQ(covered, 0) << "times a text covered something, of " << shown << " texts seen";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevelAndShape, TextPlacementTest,
-                         ::testing::Combine(::testing::Range(1, test::ShippedLevelCount() + 1),
-                                            ::testing::Range(0, static_cast<int>(std::size(c_shapes)))),
-                         [](const auto& info) {
-                             return "Level" + std::to_string(std::get<0>(info.param)) + "_" +
-                                    c_shapes[std::get<1>(info.param)].name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLevelAndShape, TextPlacementTest, test::EveryLevelAndShape(),
+                         test::LevelAndShapeName);
 
 }  // namespace
 }  // namespace vx
