@@ -13,12 +13,14 @@ const bool s_registered = Registry::Type<LibraryPageRelease>("LibraryPageRelease
 
 void LibraryPageRelease::Awake() {
     m_loadFrame = Time::frameCount();
+    if (!CanReleasePages()) return;
     // Right away: the first frame's shader compiles come next, and the pages must be gone
     // before they add theirs. The scene's load waits these few milliseconds.
     ReleaseCleanFilePages();
 }
 
 void LibraryPageRelease::Update() {
+    if (!CanReleasePages()) return;  // and no thread is started (the web build has none)
     const long long frames = Time::frameCount() - m_loadFrame;
     for (long long at : c_releaseFrames)
         if (frames == at) Release();

@@ -117,6 +117,14 @@ bool IsCleanFileMapping(const MappedRegion& region, bool isRegularFile) {
     return true;
 }
 
+bool CanReleasePages() {
+#if defined(VX_RESIDENT_PAGES)
+    return true;
+#else
+    return false;
+#endif
+}
+
 PageRelease ReleaseCleanFilePages() {
     PageRelease release;
 #if defined(VX_RESIDENT_PAGES)

@@ -42,6 +42,9 @@ struct PageRelease {
     size_t kilobytes = 0;  // the resident size of those mappings before the release
 };
 
+/// Whether this platform can give pages back (Linux); elsewhere a release does nothing.
+bool CanReleasePages();
+
 /// Gives back the resident pages of every clean file mapping of this process.
 PageRelease ReleaseCleanFilePages();
 
