@@ -103,6 +103,7 @@ private:
         Ref<GameObject> object;
         Pose previous, current;
         uint64_t version = 0;  // the transform's world version when `current` was taken
+        uint64_t place = 0;    // and its place version
         bool still = false;    // previous == current since a step that did not move it
         bool interpolate = true;
         // The body that decides `interpolate` (the nearest one above), looked up again when the
@@ -132,10 +133,28 @@ private:
     bool m_trackedStale = true;
     uint64_t m_trackedReparents = 0;
     World* m_listening = nullptr;
-    // The active, enabled meshes, kept while no such component changes (the frame's walk).
+    // The active, enabled meshes, kept while no such component changes, nothing changes parent
+    // and no layer changes (the frame's walk).
     mutable bool m_drawListsStale = true;
+    mutable uint64_t m_listReparents = 0, m_listLayers = 0;
     mutable std::vector<MeshRenderer*> m_renderers;
     mutable std::vector<MeshShape*> m_shapes;
+    // The view test's sphere of each listed mesh, in one flat array: round its object's origin,
+    // holding the mesh however the object turns, widened by a step's travel. Worked out again
+    // only when the transform's place version or the mesh's kind, size or centre changes, so
+    // that the frame's walk over thousands of meshes reads little more than this array.
+    struct CullEntry {
+        MeshRenderer* renderer = nullptr;  // one of the two
+        MeshShape* shape = nullptr;
+        const Transform* transform = nullptr;
+        Vec3 origin{0.0f};
+        float reach = -1.0f;
+        uint64_t placeVersion = 0;
+        int kind = -1;  // the MeshKind the sphere was worked out for; -1: not yet
+        Vec3 size{0.0f}, center{0.0f};
+        int layer = 0;
+    };
+    mutable std::vector<CullEntry> m_cull;
     RenderFrame m_lastFrame;
 
     // Draw calls of the frames drawn since the scene was loaded.
