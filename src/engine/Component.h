@@ -45,6 +45,8 @@ public:
     void SetEnabled(bool enabled);
     /// Enabled, on an object active in the hierarchy, and not destroyed.
     bool isActiveAndEnabled() const;
+    /// Destroyed (at once by Destroy, though it stays on its object until the frame's end).
+    bool destroyed() const { return m_destroyed; }
 
     /// The registered type name (as in scene files), or "" for unregistered types.
     const std::string& TypeName() const;

@@ -4,6 +4,7 @@
 // The component queries (GetComponent and the like) are defined in Component.h, which every
 // component's header includes.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +31,14 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        if (m_layer == layer) return;
+        m_layer = layer;
+        s_layerChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    /// Counts the layer changes of objects in this process; a reader that keeps the last count
+    /// seen knows whether any layer may have changed since.
+    static uint64_t layerChanges() { return s_layerChanges.load(std::memory_order_relaxed); }
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const {
@@ -101,6 +109,7 @@ private:
     /// Works out and keeps the active-in-hierarchy state.
     bool WorkOutActive() const;
 
+    static inline std::atomic<uint64_t> s_layerChanges{0};
     World* m_world;
     std::string m_name;
     std::string m_tag = "Untagged";

@@ -13,9 +13,24 @@ Transform* Transform::parent() const {
 
 void Transform::WorldChanged() {
     ++m_worldVersion;
+    ++m_placeVersion;
     m_kept = 0;
     for (const auto& child : m_gameObject->children())
         child->transform().WorldChanged();
+}
+
+void Transform::WorldTurned() {
+    ++m_worldVersion;
+    m_kept = 0;
+    // A child at this origin stays there (its position is this one's and its scale is the
+    // product of the scales, which a turn leaves alone); any other child swings round it.
+    for (const auto& child : m_gameObject->children()) {
+        Transform& t = child->transform();
+        if (t.m_localPosition == Vec3(0.0f))
+            t.WorldTurned();
+        else
+            t.WorldChanged();
+    }
 }
 
 Vec3 Transform::position() const {
@@ -91,7 +106,7 @@ void Transform::SetPosition(const Vec3& worldPosition) {
 void Transform::SetRotation(const Quat& worldRotation) {
     Transform* p = parent();
     m_localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
-    WorldChanged();
+    WorldTurned();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& worldPosition, const Quat& worldRotation) {

@@ -34,7 +34,7 @@ public:
     }
     void SetLocalRotation(const Quat& q) {
         m_localRotation = glm::normalize(q);
-        WorldChanged();
+        WorldTurned();
     }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
@@ -43,7 +43,7 @@ public:
     Vec3 localEulerAngles() const { return math::ToEuler(m_localRotation); }
     void SetLocalEulerAngles(const Vec3& degrees) {
         m_localRotation = math::FromEuler(degrees);
-        WorldChanged();
+        WorldTurned();
     }
 
     // World space.
@@ -81,6 +81,10 @@ public:
     /// Counts the changes of this transform's world pose (its own or one above it); a reader
     /// that keeps the last count seen knows whether it moved since.
     uint64_t worldVersion() const { return m_worldVersion; }
+    /// Counts the changes that may have moved this transform's world position or changed its
+    /// lossy scale: a turn of this transform, or of one above whose children down to this one all
+    /// sit at their parents' origins, changes the world version only.
+    uint64_t placeVersion() const { return m_placeVersion; }
 
 private:
     friend class GameObject;
@@ -94,6 +98,9 @@ private:
     };
     /// The world values of this transform and everything below are stale.
     void WorldChanged();
+    /// As WorldChanged, for a new rotation of this transform alone: its world position and scale
+    /// stay, and so do those of the children at its origin.
+    void WorldTurned();
 
     GameObject* m_gameObject;
     Vec3 m_localPosition{0.0f};
@@ -109,6 +116,7 @@ private:
     mutable Quat m_worldRotation = math::Identity();
     mutable Vec3 m_worldScale{1.0f};
     uint64_t m_worldVersion = 0;
+    uint64_t m_placeVersion = 0;
 };
 
 }  // namespace vx

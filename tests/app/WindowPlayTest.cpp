@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -376,6 +377,79 @@ TEST(WindowPlayTest, ASolutionPlayedInTheWindowReplaysTheHeadlessRunToTheBit) {
             ++met;
         }
         EXPECT_GE(met, 40) << "window snapshots compared while playing";
+    }
+}
+
+// Giving back the libraries' load-time pages (LibraryPageRelease, on every level's systems) changes
+// nothing a player sees: level 3's solution plays to its finish in the window with it and without
+// it, and the pictures before the first swipe and on the level-complete card are the same.
+TEST(WindowPlayTest, GivingBackLoadTimePagesLeavesPlayAndPicturesAsTheyWere) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display (test.sh starts a virtual one)";
+    ScratchFolder folder;
+    const auto dir = folder.Path();
+    const std::filesystem::path shipped = VX_DEFAULT_CONTENT;
+    const std::filesystem::path plain = dir / "content";
+    std::filesystem::copy(shipped, plain, std::filesystem::copy_options::recursive);
+    {
+        const auto file = plain / "templates" / "level" / "Systems.json";
+        json systems = json::parse(Slurp(file));
+        json& children = systems["object"]["children"];
+        const size_t before = children.size();
+        for (auto it = children.begin(); it != children.end();)
+            it = it->value("components", json::array()).dump().find("LibraryPageRelease") != std::string::npos
+                     ? children.erase(it)
+                     : it + 1;
+        ASSERT_EQ(children.size() + 1, before) << "the level's systems carry the page release";
+        std::ofstream(file) << systems.dump(1);
+    }
+
+    std::vector<json> solution = ReadLines(shipped / "solutions" / "level3.jsonl");
+    std::optional<double> swipeAt;
+    double last = 0;
+    for (const json& line : solution) {
+        if (!swipeAt && line["do"] == "swipe") swipeAt = line["t"].get<double>();
+        last = std::max(last, line.value("t", 0.0));
+    }
+    ASSERT_TRUE(swipeAt);
+    auto play = [&](const std::string& name, const std::filesystem::path& content) {
+        // The script's lines go in time order: the solution's with the two pictures among them.
+        std::vector<json> lines;
+        for (const json& line : solution)
+            if (line["do"] != "quit") lines.push_back(line);
+        for (const auto& [t, picture] : {std::pair{*swipeAt - 0.1, "ready"}, std::pair{last - 0.5, "card"}})
+            lines.push_back(json{
+                {"t", t}, {"do", "screenshot"}, {"file", (dir / (name + "-" + picture + ".png")).string()}});
+        lines.push_back(json{{"t", last}, {"do", "quit"}});
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const json& a, const json& b) { return a.value("t", 0.0) < b.value("t", 0.0); });
+        std::ofstream script(dir / (name + ".jsonl"));
+        for (const json& line : lines)
+            script << line.dump() << "\n";
+        script.close();
+        Process p = RunGame(folder,
+                            {"--content", content.string(), "--level", "3", "--data-dir",
+                             (dir / name).string(), "--script", (dir / (name + ".jsonl")).string(), "--trace",
+                             (dir / (name + "-trace.jsonl")).string(), "--quiet"},
+                            {});
+        EXPECT_EQ(p.exitCode, 0) << name << ": " << p.out << p.err;
+        int completed = 0;
+        for (const json& e : ReadLines(dir / (name + "-trace.jsonl")))
+            if (e["kind"] == "event" && e.value("name", "") == "level_completed") ++completed;
+        EXPECT_EQ(completed, 1) << name << ": the solution finishes the level";
+    };
+    play("released", shipped);
+    play("kept", plain);
+    for (const char* picture : {"ready", "card"}) {
+        SCOPED_TRACE(picture);
+        Picture a = LoadPicture(dir / (std::string("released-") + picture + ".png"));
+        Picture b = LoadPicture(dir / (std::string("kept-") + picture + ".png"));
+        ASSERT_TRUE(a.texture && b.texture);
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        EXPECT_GT(DistinctColours(a), 100u);
+        // Two runs of one build differ by a few tenths of a percent of the pixels before the
+        // swipe (the coins spin with the frames' times) and by less on the card.
+        EXPECT_LT(DifferingPixels(a, b, 0, a.height()), a.width() * a.height() / 50);
     }
 }
 

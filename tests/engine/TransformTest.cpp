@@ -46,6 +46,29 @@ TEST_F(TransformTest, WorldSettersOnAChildOfARotatedScaledParent) {
     ExpectNear(parent.InverseTransformPoint(parent.TransformPoint({3, -1, 7})), {3, -1, 7});
 }
 
+TEST_F(TransformTest, ATurnChangesThePlaceOnlyOfWhatSwingsRoundIt) {
+    Transform& body = world.CreateObject("Body")->transform();
+    body.SetLocalPosition({1, 0, 0});
+    Transform& face = world.CreateObject("Face", &body.gameObject())->transform();
+    Transform& mark = world.CreateObject("Mark", &face.gameObject())->transform();
+    mark.SetLocalPosition({0, 0.5f, 0});
+    const Vec3 markBefore = mark.position();
+    const uint64_t bodyPlace = body.placeVersion(), facePlace = face.placeVersion(),
+                   markPlace = mark.placeVersion(), faceVersion = face.worldVersion();
+
+    body.SetLocalRotation(math::FromEuler({0, 0, 90}));
+    EXPECT_EQ(body.placeVersion(), bodyPlace);
+    EXPECT_EQ(face.placeVersion(), facePlace) << "at the body's origin: turned in place";
+    EXPECT_GT(face.worldVersion(), faceVersion);
+    EXPECT_GT(mark.placeVersion(), markPlace) << "half a metre out: swung round";
+    ExpectNear(face.position(), {1, 0, 0});
+    ExpectNear(mark.position(), {0.5f, 0, 0});
+    EXPECT_NE(mark.position(), markBefore);
+
+    body.SetLocalPosition({2, 0, 0});
+    EXPECT_GT(face.placeVersion(), facePlace);
+}
+
 TEST_F(TransformTest, UnevenScaleAboveARotationStretchesAlongTheScaledAxes) {
     Transform& top = world.CreateObject("Top")->transform();
     top.SetLocalScale({2, 1, 1});

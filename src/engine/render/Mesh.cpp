@@ -12,6 +12,12 @@ MeshKey MeshKey::Capsule(float heightPerDiameter) {
     return MeshKey{MeshKind::Capsule, static_cast<int>(std::lround(ratio * 100.0f))};
 }
 
+MeshKey MeshKey::Cylinder(int sides) {
+    // The full count is the plain key, so that a cylinder drawn at full detail batches with one
+    // that asked for none.
+    return MeshKey{MeshKind::Cylinder, 0, sides == meshgen::c_segments ? 0 : std::max(3, sides)};
+}
+
 namespace meshgen {
 namespace {
 
@@ -37,17 +43,17 @@ void OrientOutward(MeshData& mesh) {
     }
 }
 
-MeshData Lathe(const std::vector<ProfilePoint>& profile) {
+MeshData Lathe(const std::vector<ProfilePoint>& profile, int segments = c_segments) {
     MeshData mesh;
-    const int columns = c_segments + 1;  // the seam column is doubled for its texture coordinate
+    const int columns = segments + 1;  // the seam column is doubled for its texture coordinate
     for (const ProfilePoint& p : profile) {
         for (int j = 0; j < columns; ++j) {
-            float angle = 2.0f * math::c_pi * static_cast<float>(j) / static_cast<float>(c_segments);
+            float angle = 2.0f * math::c_pi * static_cast<float>(j) / static_cast<float>(segments);
             float cs = std::cos(angle), sn = std::sin(angle);
             MeshVertex v;
             v.position = {p.radius * cs, p.y, p.radius * sn};
             v.normal = glm::normalize(Vec3(p.normal.x * cs, p.normal.y, p.normal.x * sn));
-            v.uv = {static_cast<float>(j) / static_cast<float>(c_segments), p.v};
+            v.uv = {static_cast<float>(j) / static_cast<float>(segments), p.v};
             mesh.vertices.push_back(v);
         }
     }
@@ -57,7 +63,7 @@ MeshData Lathe(const std::vector<ProfilePoint>& profile) {
         const ProfilePoint& q = profile[i + 1];
         // Two points in the same place (a hard edge: one position, two normals) make no surface.
         if (p.radius == q.radius && p.y == q.y) continue;
-        for (int j = 0; j < c_segments; ++j) {
+        for (int j = 0; j < segments; ++j) {
             uint32_t a = at(i, j), b = at(i, j + 1), c = at(i + 1, j), d = at(i + 1, j + 1);
             if (p.radius == 0.0f) {
                 mesh.indices.insert(mesh.indices.end(), {a, d, c});
@@ -129,12 +135,22 @@ MeshData Capsule(float height) {
     return Lathe(profile);
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int sides) {
     std::vector<ProfilePoint> profile = {
         {0.0f, -0.5f, {0, -1}, 0.0f}, {0.5f, -0.5f, {0, -1}, 0.25f}, {0.5f, -0.5f, {1, 0}, 0.25f},
         {0.5f, 0.5f, {1, 0}, 0.75f},  {0.5f, 0.5f, {0, 1}, 0.75f},   {0.0f, 0.5f, {0, 1}, 1.0f},
     };
-    return Lathe(profile);
+    return Lathe(profile, std::max(3, sides));
+}
+
+int CylinderSides(float pixelRadius) {
+    // A polygon of n sides round a circle of radius r falls short of it by r (1 - cos(pi / n))
+    // at its edges' middles.
+    if (!(pixelRadius >= 0)) return c_segments;
+    for (int sides : c_cylinderSides)
+        if (pixelRadius * (1.0f - std::cos(math::c_pi / static_cast<float>(sides))) <= c_outlinePixels)
+            return sides;
+    return c_segments;
 }
 
 MeshData Plane() {
@@ -174,7 +190,7 @@ MeshData Generate(const MeshKey& key) {
         case MeshKind::Capsule:
             return Capsule(std::max(100, key.capsuleHundredths) / 100.0f);
         case MeshKind::Cylinder:
-            return Cylinder();
+            return Cylinder(key.sides > 0 ? key.sides : c_segments);
         case MeshKind::Plane:
             return Plane();
         case MeshKind::Glow:

@@ -43,12 +43,16 @@ struct MeshKey {
     MeshKind kind = MeshKind::Box;
     /// Capsules only: total height / diameter, in hundredths (100 = a sphere). 0 for the rest.
     int capsuleHundredths = 0;
+    /// Cylinders only: sides around the axis; 0 for meshgen::c_segments.
+    int sides = 0;
 
     bool operator==(const MeshKey&) const = default;
     auto operator<=>(const MeshKey&) const = default;
 
     /// The key of a capsule of this height per unit of diameter (below 1 counts as 1).
     static MeshKey Capsule(float heightPerDiameter);
+    /// The key of a cylinder with this many sides (meshgen::CylinderSides picks them).
+    static MeshKey Cylinder(int sides);
 };
 
 namespace meshgen {
@@ -60,11 +64,19 @@ constexpr int c_sphereRings = 16;
 constexpr int c_capRings = 8;
 /// Sides of a glow's disc.
 constexpr int c_glowSides = 16;
+/// A cylinder small on screen is drawn with fewer sides: the fewest of c_cylinderSides whose
+/// outline stays within c_outlinePixels of the true circle's at that radius on screen (at
+/// 540 by 960 a coin is about 22 pixels across its radius: 16 sides), else c_segments.
+constexpr int c_cylinderSides[] = {8, 12, 16};
+constexpr float c_outlinePixels = 0.5f;
+/// The sides to draw a cylinder with whose round edge is `pixelRadius` pixels on screen.
+int CylinderSides(float pixelRadius);
 
 MeshData Box();
 MeshData Sphere();
 MeshData Capsule(float height);
-MeshData Cylinder();
+/// With `sides` sides around the axis (at least 3).
+MeshData Cylinder(int sides = c_segments);
 MeshData Plane();
 MeshData Generate(const MeshKey& key);
 

@@ -332,8 +332,14 @@ void RenderModule::OnPhysicsStep(float) {
         }
         m_poses = std::move(next);
         m_tracked = std::move(tracked);
+        m_drawListsStale = true;  // the view test's entries point at the records
     }
     for (auto& [key, record] : m_poses) {
+        // Out of every view: no poses to take, nor a transform to read.
+        if (record.inView && record.seenFrame != m_frameCount) {
+            record.asleep = true;
+            continue;
+        }
         auto* t = const_cast<Transform*>(key);
         // While the tracked set holds, every record is of the object it was made for and has its
         // poses: only whether it moved needs a look.
@@ -345,12 +351,15 @@ void RenderModule::OnPhysicsStep(float) {
             continue;
         }
         GameObject& go = t->gameObject();
-        if (record.object.Get() != &go) {
-            // New (or a new object at a reused address): no earlier step to draw from.
+        if (record.object.Get() != &go || record.asleep) {
+            // New (or a new object at a reused address, or one back in view): no earlier step to
+            // draw from.
+            record.asleep = false;
             record.object = &go;
             record.current = PoseOf(*t);
             record.previous = record.current;
             record.version = t->worldVersion();
+            record.place = t->placeVersion();
             record.still = false;
             record.bodyKnown = false;
             record.interpolate = Interpolates(record, go);
@@ -366,7 +375,13 @@ void RenderModule::OnPhysicsStep(float) {
             continue;
         }
         record.previous = record.current;
-        record.current = PoseOf(*t);
+        if (record.place == t->placeVersion()) {
+            // Only turned (a coin's spin): its position and scale are the ones already kept.
+            record.current.rotation = t->rotation();
+        } else {
+            record.current = PoseOf(*t);
+            record.place = t->placeVersion();
+        }
         record.version = t->worldVersion();
         record.still = false;
         record.interpolate = Interpolates(record, go);
@@ -426,7 +441,8 @@ void RenderModule::LogDrawCalls() {
 RenderModule::Pose RenderModule::DrawPose(const Transform& t, float alpha) const {
     Pose now = PoseOf(t);
     auto it = m_poses.find(&t);
-    if (it == m_poses.end() || !it->second.interpolate || it->second.object.Get() != &t.gameObject())
+    if (it == m_poses.end() || !it->second.interpolate || it->second.asleep ||
+        it->second.object.Get() != &t.gameObject())
         return now;
     const PoseRecord& r = it->second;
     if (!(now == r.current)) return now;  // moved since the step: drawn where it is
@@ -470,6 +486,7 @@ RenderFrame RenderModule::BuildFrame() const {
     if (!app) return frame;
     World& world = app->world();
     const float alpha = InterpolationAlpha(Time::time(), Time::fixedTime(), Time::fixedDeltaTime());
+    const uint64_t frameNumber = ++m_frameCount;
 
     // What no camera can see is passed by before its drawn pose is worked out: a sphere round
     // the mesh at the object's pose of the last step, widened by more than anything travels
@@ -487,19 +504,29 @@ RenderFrame RenderModule::BuildFrame() const {
             {static_cast<uint32_t>(camera->cullingMask), ViewVolume(camera->projectionMatrix() * view)});
     }
     constexpr float c_stepTravel = 2.0f;  // m: 100 m/s for a step
-    auto unseen = [&](const Component& c, const MeshKey& key, const Vec3& scale, const Vec3& center) {
-        const Transform& t = c.transform();
-        const int layer = c.gameObject().layer();
-        const Vec3 s = glm::abs(t.lossyScale());
-        const float stretch = std::max({s.x, s.y, s.z});
-        const float reach =
-            (UnitRadius(key) * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) +
-             glm::length(center)) *
-                stretch +
-            c_stepTravel;
-        const Vec3 at = t.position();
+    auto unseen = [&](CullEntry& e, MeshKind kind, const Vec3& size, const Vec3& center) {
+        const Transform& t = *e.transform;
+        if (e.kind != static_cast<int>(kind) || e.placeVersion != t.placeVersion() || e.size != size ||
+            e.center != center) {
+            auto [key, scale] = MeshAndScale(kind, size);
+            const Vec3 s = glm::abs(t.lossyScale());
+            const float stretch = std::max({s.x, s.y, s.z});
+            e.reach = (UnitRadius(key) * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}) +
+                       glm::length(center)) *
+                          stretch +
+                      c_stepTravel;
+            e.origin = t.position();
+            e.placeVersion = t.placeVersion();
+            e.kind = static_cast<int>(kind);
+            e.size = size;
+            e.center = center;
+        }
+        const int layer = e.layer;
         for (const View& v : views)
-            if (layer >= 0 && layer < 32 && (v.mask >> layer) & 1u && v.volume.Sees(at, reach)) return false;
+            if (layer >= 0 && layer < 32 && (v.mask >> layer) & 1u && v.volume.Sees(e.origin, e.reach)) {
+                if (e.record) e.record->seenFrame = frameNumber;
+                return false;
+            }
         return true;
     };
 
@@ -507,7 +534,6 @@ RenderFrame RenderModule::BuildFrame() const {
     auto add = [&](const Component& c, MeshKind kind, const Vec3& size, const Vec3& center,
                    const Color& color, const std::shared_ptr<const Texture>& texture) {
         auto [key, scale] = MeshAndScale(kind, size);
-        if (unseen(c, key, scale, center)) return;
         Pose pose = DrawPose(c.transform(), alpha);
         Drawable d;
         d.mesh = key;
@@ -520,18 +546,48 @@ RenderFrame RenderModule::BuildFrame() const {
         d.radius = UnitRadius(key) * MaxScale(d.instance.model);
         drawables.push_back(std::move(d));
     };
-    // The lists of what draws hold until one of those components comes, goes or is switched.
-    if (m_drawListsStale) {
+    // The lists of what draws hold until one of those components comes, goes or is switched, an
+    // object changes parent (which may change what is active) or a layer changes.
+    const uint64_t reparents = GameObject::reparentCount(), layers = GameObject::layerChanges();
+    if (m_drawListsStale || reparents != m_listReparents || layers != m_listLayers) {
         m_renderers = world.FindObjectsOfType<MeshRenderer>();
         m_shapes = world.FindObjectsOfType<MeshShape>();
+        m_cull.clear();
+        m_cull.reserve(m_renderers.size() + m_shapes.size());
+        for (MeshRenderer* r : m_renderers)
+            m_cull.push_back(
+                CullEntry{.renderer = r, .transform = &r->transform(), .layer = r->gameObject().layer()});
+        for (MeshShape* s : m_shapes)
+            m_cull.push_back(
+                CullEntry{.shape = s, .transform = &s->transform(), .layer = s->gameObject().layer()});
+        // The records of listed meshes sleep while out of view; the rest (cameras, shadow
+        // casters, meshes no longer listed) always take their poses.
+        for (auto& [t, record] : m_poses)
+            record.inView = false;
+        for (CullEntry& e : m_cull) {
+            auto it = m_poses.find(e.transform);
+            if (it == m_poses.end()) continue;
+            e.record = &it->second;
+            e.record->inView = true;
+            e.record->seenFrame = frameNumber;  // seen, until the frames' tests say otherwise
+        }
         m_drawListsStale = false;
+        m_listReparents = reparents;
+        m_listLayers = layers;
     }
-    // (One destroyed this frame stays listed until the end of the frame sweeps it.)
-    for (MeshRenderer* r : m_renderers)
-        if (r->isActiveAndEnabled()) add(*r, r->mesh, r->size, r->center, r->color, r->texture);
+    // While the lists hold, every listed one is active and enabled, but one destroyed this frame
+    // stays listed (and on its object) until the frame's end sweeps it.
+    for (CullEntry& e : m_cull) {
+        if (MeshRenderer* r = e.renderer) {
+            if (!r->enabled() || r->destroyed() || unseen(e, r->mesh, r->size, r->center)) continue;
+            add(*r, r->mesh, r->size, r->center, r->color, r->texture);
+        } else if (MeshShape* s = e.shape) {
+            const MeshKind kind = FromPrimitive(s->kind);
+            if (!s->enabled() || s->destroyed() || unseen(e, kind, s->size, s->center)) continue;
+            add(*s, kind, s->size, s->center, s->color, nullptr);
+        }
+    }
     const std::vector<MeshShape*>& shapes = m_shapes;
-    for (MeshShape* s : shapes)
-        if (s->isActiveAndEnabled()) add(*s, FromPrimitive(s->kind), s->size, s->center, s->color, nullptr);
 
     std::vector<SkyDrawable> skies;
     for (SkyGradient* sky : world.FindObjectsOfType<SkyGradient>()) {
@@ -605,21 +661,32 @@ RenderFrame RenderModule::BuildFrame() const {
         const ViewVolume volume(pass.projection * pass.view);
 
         const Vec3 cameraUp = eye.rotation * Vec3(0, 1, 0);
+        const glm::mat4 viewProjection = pass.projection * pass.view;
+        // Pixels on screen per metre at a clip-space w of 1 (a perspective camera's depth).
+        const float pixelsPerMetre = 0.5f * static_cast<float>(pass.height) * std::abs(pass.projection[1][1]);
         std::map<std::tuple<bool, MeshKey, const Texture*>, size_t> index;
         for (const Drawable& d : drawables) {
             if (!seen(d.layer) || !volume.Sees(d.center, d.radius)) continue;
             DrawInstance instance = d.instance;
-            if (d.mesh.kind == MeshKind::Glow) {
+            MeshKey mesh = d.mesh;
+            if (mesh.kind == MeshKind::Glow) {
                 const std::optional<glm::mat4> quad = GlowQuad(d.center, d.radius, pass.eye, cameraUp);
                 if (!quad) continue;
                 instance.model = *quad;
+            } else if (mesh.kind == MeshKind::Cylinder) {
+                // Its round edge's radius on screen, where the cylinder's centre stands.
+                const glm::mat4& m = instance.model;
+                const float radius = 0.5f * std::sqrt(std::max(glm::dot(Vec3(m[0]), Vec3(m[0])),
+                                                               glm::dot(Vec3(m[2]), Vec3(m[2]))));
+                const float w = (viewProjection * Vec4(d.center, 1.0f)).w;
+                if (w > 0) mesh = MeshKey::Cylinder(meshgen::CylinderSides(radius * pixelsPerMetre / w));
             }
             bool transparent = instance.color.w < 0.999f;
-            auto key = std::make_tuple(transparent, d.mesh, d.texture.get());
+            auto key = std::make_tuple(transparent, mesh, d.texture.get());
             auto it = index.find(key);
             if (it == index.end()) {
                 it = index.emplace(key, pass.batches.size()).first;
-                pass.batches.push_back(DrawBatch{d.mesh, d.texture, transparent, {}});
+                pass.batches.push_back(DrawBatch{mesh, d.texture, transparent, {}});
             }
             pass.batches[it->second].instances.push_back(instance);
         }

@@ -103,12 +103,20 @@ private:
         Ref<GameObject> object;
         Pose previous, current;
         uint64_t version = 0;  // the transform's world version when `current` was taken
+        uint64_t place = 0;    // and its place version
         bool still = false;    // previous == current since a step that did not move it
         bool interpolate = true;
         // The body that decides `interpolate` (the nearest one above), looked up again when the
         // tracked set changes or it goes.
         Ref<Rigidbody> body;
         bool bodyKnown = false, hadBody = false;
+        // A record of a listed mesh's object (`inView`) whose meshes no camera saw, with the view
+        // test's margin, in the frame built last (`seenFrame`) takes no poses: it sleeps, and is
+        // drawn where it is until a step after it comes into view again starts it afresh.
+        // (Marked by the frame's view test, hence mutable.)
+        mutable bool inView = false;
+        bool asleep = false;
+        mutable uint64_t seenFrame = 0;
     };
     /// Whether the record's object is drawn between its poses, by its body's setting.
     static bool Interpolates(PoseRecord& record, GameObject& go);
@@ -132,10 +140,30 @@ private:
     bool m_trackedStale = true;
     uint64_t m_trackedReparents = 0;
     World* m_listening = nullptr;
-    // The active, enabled meshes, kept while no such component changes (the frame's walk).
+    // The active, enabled meshes, kept while no such component changes, nothing changes parent
+    // and no layer changes (the frame's walk).
     mutable bool m_drawListsStale = true;
+    mutable uint64_t m_listReparents = 0, m_listLayers = 0;
     mutable std::vector<MeshRenderer*> m_renderers;
     mutable std::vector<MeshShape*> m_shapes;
+    // The view test's sphere of each listed mesh, in one flat array: round its object's origin,
+    // holding the mesh however the object turns, widened by a step's travel. Worked out again
+    // only when the transform's place version or the mesh's kind, size or centre changes, so
+    // that the frame's walk over thousands of meshes reads little more than this array.
+    struct CullEntry {
+        MeshRenderer* renderer = nullptr;  // one of the two
+        MeshShape* shape = nullptr;
+        const Transform* transform = nullptr;
+        const PoseRecord* record = nullptr;  // of the transform, while m_poses holds
+        Vec3 origin{0.0f};
+        float reach = -1.0f;
+        uint64_t placeVersion = 0;
+        int kind = -1;  // the MeshKind the sphere was worked out for; -1: not yet
+        Vec3 size{0.0f}, center{0.0f};
+        int layer = 0;
+    };
+    mutable std::vector<CullEntry> m_cull;
+    mutable uint64_t m_frameCount = 0;  // frames built
     RenderFrame m_lastFrame;
 
     // Draw calls of the frames drawn since the scene was loaded.

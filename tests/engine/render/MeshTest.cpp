@@ -96,6 +96,13 @@ TEST(MeshTest, GeneratedShapesAreClosedOutwardUnitNormalAndTheRightSize) {
          true,
          pi / 6,
          {0.5f, 0.5f, 0.5f}},
+        {"cylinder of 16 sides",
+         MeshKey::Cylinder(16),
+         size_t(6 * 17),
+         size_t(4 * 16),
+         true,
+         pi / 4,
+         {0.5f, 0.5f, 0.5f}},
         {"plane", {MeshKind::Plane}, 4, 2, false, 0.0, {0.5f, 0.0f, 0.5f}},
     };
     for (const ShapeCase& c : cases) {
@@ -145,6 +152,20 @@ TEST(MeshTest, CapsuleKeysRoundToHundredthsAndTheLibraryMakesEachMeshOnce) {
     EXPECT_EQ(MeshKey::Capsule(std::nanf("")).capsuleHundredths, 100);
     EXPECT_EQ(&MeshLibrary::Get(MeshKey::Capsule(3.0f)), &MeshLibrary::Get(MeshKey::Capsule(3.0f)));
     EXPECT_EQ(&MeshLibrary::Get({MeshKind::Box}), &MeshLibrary::Get({MeshKind::Box}));
+}
+
+TEST(MeshTest, CylinderSidesKeepTheOutlineWithinHalfAPixelOfTheCircle) {
+    // Radius on screen in pixels -> sides.
+    const std::pair<float, int> cases[] = {{0.0f, 8},   {6.0f, 8},   {7.0f, 12},   {22.0f, 16},
+                                           {26.0f, 16}, {27.0f, 24}, {500.0f, 24}, {std::nanf(""), 24}};
+    for (const auto& [radius, sides] : cases) {
+        SCOPED_TRACE(radius);
+        EXPECT_EQ(CylinderSides(radius), sides);
+    }
+    // The full count is the plain cylinder's key; fewer sides are a mesh of their own.
+    EXPECT_EQ(MeshKey::Cylinder(c_segments), MeshKey{MeshKind::Cylinder});
+    EXPECT_NE(MeshKey::Cylinder(16), MeshKey{MeshKind::Cylinder});
+    EXPECT_EQ(Generate(MeshKey::Cylinder(8)).triangleCount(), 32u);
 }
 
 }  // namespace

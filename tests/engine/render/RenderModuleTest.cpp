@@ -152,6 +152,30 @@ TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPose
     EXPECT_NEAR(run.Batch(MeshKind::Cylinder)->instances[0].model[3].z, 2.5f, 1e-4f);
 }
 
+TEST(RenderModuleTest, AnObjectComingIntoViewIsDrawnWhereItIsThenBetweenItsPosesAgain) {
+    // Far to the side of the camera (at z = 10 looking toward -Z), moving 1 m toward the view in
+    // every physics step: out of view it takes no poses, and on coming back it starts afresh.
+    RenderRun run(json::array({CameraObject(), Object("Comer", {-40, 1, 0}, {Shape("box")})}));
+    run.Start();
+    World& world = run.game.world();
+    Transform& comer = world.Find("Comer")->transform();
+    comer.gameObject().AddComponent<Scripted>()->onFixedUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(1, 0, 0));
+    };
+    for (int i = 0; i < 5; ++i)
+        run.game.Frame(0.02);
+    EXPECT_EQ(run.Batch(MeshKind::Box), nullptr);
+    comer.SetPosition({0, 1, 0});  // in view at once
+    run.game.Frame(0.01);          // no step: drawn where it is
+    ASSERT_NE(run.Batch(MeshKind::Box), nullptr);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 0.0f, 1e-5f);
+    run.game.Frame(0.01);  // a step (x = 1) that starts its poses afresh
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.0f, 1e-5f);
+    run.game.Frame(0.02);  // the next (x = 2), then half way to the one after
+    run.game.Frame(0.01);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.5f, 1e-4f);
+}
+
 TEST(RenderModuleTest, SameMeshAndTextureShareOneDrawCallWhateverTheColour) {
     json objects = json::array({CameraObject()});
     const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
@@ -204,6 +228,62 @@ TEST(RenderModuleTest, WhatLiesWhollyOutsideTheCamerasViewIsLeftOutOfItsBatches)
     EXPECT_EQ(xs, (std::vector<float>{-18, 0})) << "the box in front and the long one reaching into view";
     EXPECT_EQ(run.Batch(MeshKind::Sphere), nullptr) << "a batch with nothing in view is no draw call";
     EXPECT_EQ(run.render->drawCalls(), 2);  // the boxes and the sky
+}
+
+TEST(RenderModuleTest, ACylinderSmallOnScreenIsDrawnWithFewerSides) {
+    // The camera at z = 10 looks toward -Z, 60 degrees high, on a 540 by 960 screen: a coin's
+    // body (0.56 m across) 10 m away is 23 pixels across its radius, 2 m away 116, 100 m away 2.3.
+    Screen::SetSize(540, 960);
+    json body = Shape("cylinder");
+    body["size"] = {0.56, 0.09, 0.56};
+    json objects = json::array({CameraObject(), Object("Near", {0, 1, 8}, {body}),
+                                Object("Coin", {0.5f, 1, 0}, {body}), Object("Far", {3, 1, -90}, {body})});
+    RenderRun run(objects);
+    run.Start();
+    run.game.Frame();
+    std::map<float, int> sidesByDepth;  // z of each instance -> the sides it is drawn with
+    for (const DrawBatch& b : run.ScreenPass().batches)
+        if (b.mesh.kind == MeshKind::Cylinder)
+            for (const DrawInstance& d : b.instances)
+                sidesByDepth[d.model[3].z] = b.mesh.sides == 0 ? meshgen::c_segments : b.mesh.sides;
+    EXPECT_EQ(sidesByDepth, (std::map<float, int>{{8.0f, 24}, {0.0f, 16}, {-90.0f, 8}}));
+    EXPECT_EQ(run.render->drawCalls(), 4);  // a batch per count of sides and the sky
+}
+
+TEST(RenderModuleTest, ChangesAfterAFrameReachTheViewTestOfTheNext) {
+    // The view test keeps each mesh's bounds between frames: every change that moves a mesh into
+    // or out of view must reach it. The camera at z = 10 looks toward -Z, 60 degrees high.
+    json arm = Object("Arm", {-40, 1, 0});
+    arm["children"] = {Object("Hand", {40, 0, 0}, {Shape("box")})};
+    json spinner = Object("Spinner", {3, 1, 0});
+    spinner["children"] = {Object("Face", {0, 0, 0}, {Shape("box")})};
+    json objects = json::array({CameraObject(), Object("Grows", {-60, 1, 0}, {Shape("box")}), arm,
+                                Object("Hidden", {-1, 2, 0}, {Shape("box")}),
+                                Object("Layered", {1, 1, 0}, {Shape("box")}),
+                                Object("Gone", {2, 1, 0}, {Shape("box")}), spinner});
+    RenderRun run(objects);
+    run.Start();
+    auto boxesAt = [&run] {
+        std::vector<float> xs;
+        if (const DrawBatch* boxes = run.Batch(MeshKind::Box))
+            for (const DrawInstance& d : boxes->instances)
+                xs.push_back(std::round(d.model[3].x));
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    run.game.Frame();
+    ASSERT_EQ(boxesAt(), (std::vector<float>{-1, 0, 1, 2, 3}));
+
+    World& world = run.game.world();
+    world.Find("Grows")->GetComponent<MeshRenderer>()->size = {130, 1, 1};          // now reaches into view
+    world.Find("Arm")->transform().SetLocalRotation(math::FromEuler({0, 180, 0}));  // the hand to x = -80
+    world.Find("Hidden")->SetActive(false);
+    world.Find("Camera")->GetComponent<Camera>()->cullingMask = ~(1 << 9);
+    world.Find("Layered")->SetLayer(9);
+    world.Destroy(world.Find("Gone")->GetComponent<MeshRenderer>());
+    world.Find("Spinner")->transform().SetLocalRotation(math::FromEuler({0, 0, 90}));  // its face stays
+    run.game.Frame();
+    EXPECT_EQ(boxesAt(), (std::vector<float>{-60, 3}));
 }
 
 TEST(RenderModuleTest, ViewBoundsCoverWhatIsDrawnUnderTheRootAndNothingElse) {
