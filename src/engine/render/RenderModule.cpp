@@ -332,8 +332,14 @@ void RenderModule::OnPhysicsStep(float) {
         }
         m_poses = std::move(next);
         m_tracked = std::move(tracked);
+        m_drawListsStale = true;  // the view test's entries point at the records
     }
     for (auto& [key, record] : m_poses) {
+        // Out of every view: no poses to take, nor a transform to read.
+        if (record.inView && record.seenFrame != m_frameCount) {
+            record.asleep = true;
+            continue;
+        }
         auto* t = const_cast<Transform*>(key);
         // While the tracked set holds, every record is of the object it was made for and has its
         // poses: only whether it moved needs a look.
@@ -345,8 +351,10 @@ void RenderModule::OnPhysicsStep(float) {
             continue;
         }
         GameObject& go = t->gameObject();
-        if (record.object.Get() != &go) {
-            // New (or a new object at a reused address): no earlier step to draw from.
+        if (record.object.Get() != &go || record.asleep) {
+            // New (or a new object at a reused address, or one back in view): no earlier step to
+            // draw from.
+            record.asleep = false;
             record.object = &go;
             record.current = PoseOf(*t);
             record.previous = record.current;
@@ -433,7 +441,8 @@ void RenderModule::LogDrawCalls() {
 RenderModule::Pose RenderModule::DrawPose(const Transform& t, float alpha) const {
     Pose now = PoseOf(t);
     auto it = m_poses.find(&t);
-    if (it == m_poses.end() || !it->second.interpolate || it->second.object.Get() != &t.gameObject())
+    if (it == m_poses.end() || !it->second.interpolate || it->second.asleep ||
+        it->second.object.Get() != &t.gameObject())
         return now;
     const PoseRecord& r = it->second;
     if (!(now == r.current)) return now;  // moved since the step: drawn where it is
@@ -477,6 +486,7 @@ RenderFrame RenderModule::BuildFrame() const {
     if (!app) return frame;
     World& world = app->world();
     const float alpha = InterpolationAlpha(Time::time(), Time::fixedTime(), Time::fixedDeltaTime());
+    const uint64_t frameNumber = ++m_frameCount;
 
     // What no camera can see is passed by before its drawn pose is worked out: a sphere round
     // the mesh at the object's pose of the last step, widened by more than anything travels
@@ -513,8 +523,10 @@ RenderFrame RenderModule::BuildFrame() const {
         }
         const int layer = e.layer;
         for (const View& v : views)
-            if (layer >= 0 && layer < 32 && (v.mask >> layer) & 1u && v.volume.Sees(e.origin, e.reach))
+            if (layer >= 0 && layer < 32 && (v.mask >> layer) & 1u && v.volume.Sees(e.origin, e.reach)) {
+                if (e.record) e.record->seenFrame = frameNumber;
                 return false;
+            }
         return true;
     };
 
@@ -548,6 +560,17 @@ RenderFrame RenderModule::BuildFrame() const {
         for (MeshShape* s : m_shapes)
             m_cull.push_back(
                 CullEntry{.shape = s, .transform = &s->transform(), .layer = s->gameObject().layer()});
+        // The records of listed meshes sleep while out of view; the rest (cameras, shadow
+        // casters, meshes no longer listed) always take their poses.
+        for (auto& [t, record] : m_poses)
+            record.inView = false;
+        for (CullEntry& e : m_cull) {
+            auto it = m_poses.find(e.transform);
+            if (it == m_poses.end()) continue;
+            e.record = &it->second;
+            e.record->inView = true;
+            e.record->seenFrame = frameNumber;  // seen, until the frames' tests say otherwise
+        }
         m_drawListsStale = false;
         m_listReparents = reparents;
         m_listLayers = layers;

@@ -110,6 +110,13 @@ private:
         // tracked set changes or it goes.
         Ref<Rigidbody> body;
         bool bodyKnown = false, hadBody = false;
+        // A record of a listed mesh's object (`inView`) whose meshes no camera saw, with the view
+        // test's margin, in the frame built last (`seenFrame`) takes no poses: it sleeps, and is
+        // drawn where it is until a step after it comes into view again starts it afresh.
+        // (Marked by the frame's view test, hence mutable.)
+        mutable bool inView = false;
+        bool asleep = false;
+        mutable uint64_t seenFrame = 0;
     };
     /// Whether the record's object is drawn between its poses, by its body's setting.
     static bool Interpolates(PoseRecord& record, GameObject& go);
@@ -147,6 +154,7 @@ private:
         MeshRenderer* renderer = nullptr;  // one of the two
         MeshShape* shape = nullptr;
         const Transform* transform = nullptr;
+        const PoseRecord* record = nullptr;  // of the transform, while m_poses holds
         Vec3 origin{0.0f};
         float reach = -1.0f;
         uint64_t placeVersion = 0;
@@ -155,6 +163,7 @@ private:
         int layer = 0;
     };
     mutable std::vector<CullEntry> m_cull;
+    mutable uint64_t m_frameCount = 0;  // frames built
     RenderFrame m_lastFrame;
 
     // Draw calls of the frames drawn since the scene was loaded.

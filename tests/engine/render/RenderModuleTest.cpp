@@ -152,6 +152,30 @@ TEST(RenderModuleTest, ObjectsMovedByPhysicsStepsAreDrawnBetweenTheirLastTwoPose
     EXPECT_NEAR(run.Batch(MeshKind::Cylinder)->instances[0].model[3].z, 2.5f, 1e-4f);
 }
 
+TEST(RenderModuleTest, AnObjectComingIntoViewIsDrawnWhereItIsThenBetweenItsPosesAgain) {
+    // Far to the side of the camera (at z = 10 looking toward -Z), moving 1 m toward the view in
+    // every physics step: out of view it takes no poses, and on coming back it starts afresh.
+    RenderRun run(json::array({CameraObject(), Object("Comer", {-40, 1, 0}, {Shape("box")})}));
+    run.Start();
+    World& world = run.game.world();
+    Transform& comer = world.Find("Comer")->transform();
+    comer.gameObject().AddComponent<Scripted>()->onFixedUpdate = [](Scripted& s) {
+        s.transform().SetPosition(s.transform().position() + Vec3(1, 0, 0));
+    };
+    for (int i = 0; i < 5; ++i)
+        run.game.Frame(0.02);
+    EXPECT_EQ(run.Batch(MeshKind::Box), nullptr);
+    comer.SetPosition({0, 1, 0});  // in view at once
+    run.game.Frame(0.01);          // no step: drawn where it is
+    ASSERT_NE(run.Batch(MeshKind::Box), nullptr);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 0.0f, 1e-5f);
+    run.game.Frame(0.01);  // a step (x = 1) that starts its poses afresh
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.0f, 1e-5f);
+    run.game.Frame(0.02);  // the next (x = 2), then half way to the one after
+    run.game.Frame(0.01);
+    EXPECT_NEAR(run.Batch(MeshKind::Box)->instances[0].model[3].x, 1.5f, 1e-4f);
+}
+
 TEST(RenderModuleTest, SameMeshAndTextureShareOneDrawCallWhateverTheColour) {
     json objects = json::array({CameraObject()});
     const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
