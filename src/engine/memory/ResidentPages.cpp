@@ -4,9 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <algorithm>
+
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <elf.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #define VX_RESIDENT_PAGES 1
 #endif
 
@@ -117,6 +122,79 @@ bool IsCleanFileMapping(const MappedRegion& region, bool isRegularFile) {
     return true;
 }
 
+std::vector<AddressRange> ReleasableRanges(const std::vector<MappedRegion>& regions,
+                                           const std::vector<bool>& regularFile,
+                                           std::vector<AddressRange> neverWritten, uintptr_t pageSize) {
+    std::sort(neverWritten.begin(), neverWritten.end(),
+              [](const AddressRange& a, const AddressRange& b) { return a.start < b.start; });
+    std::vector<AddressRange> out;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const MappedRegion& region = regions[i];
+        if (!IsCleanFileMapping(region, i < regularFile.size() && regularFile[i])) continue;
+        for (const AddressRange& segment : neverWritten) {
+            if (segment.start >= region.end) break;
+            // A segment's pages are mapped whole, with its rights: its first and last page belong
+            // to it (a page shared with a writable neighbour would be in that one's mapping).
+            const uintptr_t start = std::max(segment.start / pageSize * pageSize, region.start);
+            const uintptr_t end = std::min((segment.end + pageSize - 1) / pageSize * pageSize, region.end);
+            if (start < end) out.push_back({start, end});
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const AddressRange& a, const AddressRange& b) { return a.start < b.start; });
+    return out;
+}
+
+#if defined(VX_RESIDENT_PAGES)
+namespace {
+
+// Whether an object's dynamic section asks for text relocations (its code is written at load).
+bool HasTextRelocations(const dl_phdr_info& info) {
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info.dlpi_phdr[i];
+        if (ph.p_type != PT_DYNAMIC) continue;
+        for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(info.dlpi_addr + ph.p_vaddr); d->d_tag != DT_NULL;
+             ++d)
+            if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return true;
+    }
+    return false;
+}
+
+int CollectSegments(dl_phdr_info* info, size_t, void* data) {
+    auto& out = *static_cast<std::vector<AddressRange>*>(data);
+    if (HasTextRelocations(*info)) return 0;
+    std::vector<AddressRange> relro;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_GNU_RELRO)
+            relro.push_back({info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz});
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) || ph.p_filesz == 0) continue;
+        AddressRange segment{info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_filesz};
+        // A read-only segment that the loader relocates first: only what lies outside that.
+        for (const AddressRange& r : relro) {
+            if (r.end <= segment.start || r.start >= segment.end) continue;
+            if (r.start > segment.start) out.push_back({segment.start, r.start});
+            segment.start = std::min(segment.end, r.end);
+        }
+        if (segment.start < segment.end) out.push_back(segment);
+    }
+    return 0;
+}
+
+}  // namespace
+#endif
+
+std::vector<AddressRange> NeverWrittenSegments() {
+    std::vector<AddressRange> segments;
+#if defined(VX_RESIDENT_PAGES)
+    dl_iterate_phdr(CollectSegments, &segments);
+#endif
+    return segments;
+}
+
 bool CanReleasePages() {
 #if defined(VX_RESIDENT_PAGES)
     return true;
@@ -128,19 +206,26 @@ bool CanReleasePages() {
 PageRelease ReleaseCleanFilePages() {
     PageRelease release;
 #if defined(VX_RESIDENT_PAGES)
+    // The segments first: a library that comes while the map is read is then left alone.
+    const std::vector<AddressRange> segments = NeverWrittenSegments();
     std::ifstream in("/proc/self/smaps");
     if (!in) return release;
     std::stringstream text;
     text << in.rdbuf();
-    for (const MappedRegion& region : ParseSmaps(text.str())) {
+    const std::vector<MappedRegion> regions = ParseSmaps(text.str());
+    std::vector<bool> regular(regions.size(), false);
+    for (size_t i = 0; i < regions.size(); ++i) {
         struct stat info {};
-        const bool regular =
-            !region.path.empty() && stat(region.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        if (!IsCleanFileMapping(region, regular)) continue;
-        if (madvise(reinterpret_cast<void*>(region.start), region.end - region.start, MADV_DONTNEED) != 0)
+        const std::string& path = regions[i].path;
+        regular[i] =
+            !path.empty() && path.front() == '/' && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const AddressRange& range : ReleasableRanges(regions, regular, segments, page)) {
+        if (madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED) != 0)
             continue;
         ++release.regions;
-        release.kilobytes += static_cast<size_t>(region.rss);
+        release.kilobytes += (range.end - range.start) / 1024;
     }
 #endif
     return release;

@@ -1,11 +1,12 @@
-// Which mappings may have their pages given back, read from smaps text, and the release itself
-// on this process: clean file pages leave the resident set and read back the same; a private page
-// that was written (as the loader writes a relocated read-only section) keeps what was written.
+// Which mappings may have their pages given back, read from smaps text and a loaded object's
+// segments, and the release itself on this process: a library's read-only pages leave the
+// resident set and read back the same; its relocated pointers stay as the loader wrote them.
 
 #include "engine/memory/ResidentPages.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "platform/ScratchFolder.h"
 
 namespace vx {
 namespace {
@@ -94,62 +93,73 @@ TEST(ResidentPagesTest, OnlyCleanReadOnlyPrivateFileMappingsQualify) {
     }
 }
 
+TEST(ResidentPagesTest, ReleasableRangesAreTheCleanMappingsInsideNeverWrittenSegments) {
+    const std::string text =
+        Region("10000-20000 r-xp 00000000 fe:00 1 /usr/lib/liba.so", 64) +
+        Region("20000-30000 r--p 00010000 fe:00 1 /usr/lib/liba.so", 16, 16, 16, "rd mr mw me ac") +
+        Region("30000-40000 r--p 00000000 fe:00 2 /usr/share/fonts/a.ttf", 64) +
+        Region("40000-50000 r--p 00000000 fe:00 3 /usr/lib/libb.so", 64);
+    const std::vector<MappedRegion> regions = ParseSmaps(text);
+    ASSERT_EQ(regions.size(), 4u);
+    const std::vector<AddressRange> segments = {
+        {0x40800, 0x47800},  // libb's code, out of order and not on pages' edges: its whole pages
+        {0x10000, 0x18000},  // liba's code: the first half of its mapping
+        {0x18000, 0x30000},  // reaching into liba's relocated (dirty) part, which stays
+    };
+    const std::vector<AddressRange> expected = {{0x10000, 0x18000}, {0x18000, 0x20000}, {0x40000, 0x48000}};
+    EXPECT_EQ(ReleasableRanges(regions, {true, true, true, true}, segments, 0x1000), expected);
+    EXPECT_TRUE(ReleasableRanges(regions, {true, true, true, false}, {{0x40000, 0x50000}}, 0x1000).empty())
+        << "not a regular file";
+    EXPECT_TRUE(ReleasableRanges(regions, {true, true, true, true}, {}, 0x1000).empty())
+        << "a mapping that is no loaded object's (the font) is left alone";
+}
+
 #if defined(__linux__)
-// Resident kB of the mapping that starts at `at`, from this process's smaps.
-long ResidentKb(const void* at) {
+// The mapping of this process that holds `at`, from its smaps.
+MappedRegion MappingOf(const void* at) {
     std::ifstream in("/proc/self/smaps");
     std::stringstream text;
     text << in.rdbuf();
+    const auto address = reinterpret_cast<uintptr_t>(at);
     for (const MappedRegion& r : ParseSmaps(text.str()))
-        if (r.start == reinterpret_cast<uintptr_t>(at)) return r.rss;
-    return -1;
+        if (r.start <= address && address < r.end) return r;
+    return {};
 }
 
-TEST(ResidentPagesTest, ReleaseDropsCleanFilePagesAndKeepsWrittenOnes) {
-    test_support::ScratchFolder folder;
-    const std::string file = (folder.Path() / "pages.bin").string();
-    const size_t size = 64 * 4096;
+TEST(ResidentPagesTest, ReleaseGivesBackALibrarysReadOnlyPagesAndKeepsItsRelocatedOnes) {
     {
-        std::ofstream out(file, std::ios::binary);
-        for (size_t i = 0; i < size; ++i)
-            out.put(static_cast<char>(i * 7 + 3));
+        // A library just built has pages not yet written back to the disk, which count as dirty.
+        const int fd = open(VX_PAGES_LIBRARY, O_RDONLY);
+        ASSERT_GE(fd, 0) << VX_PAGES_LIBRARY;
+        ASSERT_EQ(fsync(fd), 0);
+        close(fd);
     }
-    const int fd = open(file.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    // Written back to the disk first: a file page not yet written back counts as dirty, and
-    // only clean ones are given back.
-    ASSERT_EQ(fsync(fd), 0);
-    auto* clean = static_cast<unsigned char*>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
-    // Written once, then read-only: the way the loader leaves a relocated section.
-    auto* written =
-        static_cast<unsigned char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0));
-    close(fd);
-    ASSERT_NE(clean, MAP_FAILED);
-    ASSERT_NE(written, MAP_FAILED);
+    void* library = dlopen(VX_PAGES_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(library) << dlerror();
+    auto numbersOf = reinterpret_cast<const unsigned* (*)(size_t*)>(dlsym(library, "vx_pages_numbers"));
+    auto nameOf = reinterpret_cast<const char* (*)(int)>(dlsym(library, "vx_pages_name"));
+    ASSERT_TRUE(numbersOf && nameOf);
+    size_t count = 0;
+    const unsigned* numbers = numbersOf(&count);
     unsigned sum = 0;
-    for (size_t i = 0; i < size; i += 4096)
-        sum += clean[i];
-    std::memset(written, 0xAB, size);
-    ASSERT_EQ(mprotect(written, size, PROT_READ), 0);
-    ASSERT_EQ(ResidentKb(clean), 256);
-    ASSERT_EQ(ResidentKb(written), 256);
+    for (size_t i = 0; i < count; ++i)
+        sum += numbers[i];
+    ASSERT_GE(MappingOf(numbers).rss, 256) << "the numbers were read";
 
     const PageRelease release = ReleaseCleanFilePages();
     EXPECT_GE(release.kilobytes, 256u);
-    EXPECT_GE(release.regions, 1u);
-    EXPECT_EQ(ResidentKb(clean), 0) << "the clean mapping's pages were given back";
-    EXPECT_EQ(ResidentKb(written), 256) << "pages copied on write stay";
+    EXPECT_EQ(MappingOf(numbers).rss, 0) << "the library's read-only data was given back";
     unsigned again = 0;
-    bool same = true;
-    for (size_t i = 0; i < size; ++i) {
-        same = same && clean[i] == static_cast<unsigned char>(i * 7 + 3);
-        if (i % 4096 == 0) again += clean[i];
-        same = same && written[i] == 0xAB;
-    }
-    EXPECT_TRUE(same) << "both mappings read as before";
-    EXPECT_EQ(again, sum);
-    munmap(clean, size);
-    munmap(written, size);
+    for (size_t i = 0; i < count; ++i)
+        again += numbers[i];
+    EXPECT_EQ(again, sum) << "and reads back the same";
+    // The pointer table was relocated at load: had its pages gone back to the file's, these
+    // would point nowhere.
+    EXPECT_STREQ(nameOf(0), "one");
+    EXPECT_STREQ(nameOf(2), "three");
+    // And the program goes on: its own code and the libraries it runs were given back too.
+    EXPECT_EQ(std::string("page") + "s", "pages");
+    dlclose(library);
 }
 #endif
 
