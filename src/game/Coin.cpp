@@ -31,7 +31,12 @@ void Coin::Update() {
     StepSplash();
     if (!m_coinObject) return;
     Transform& t = m_coinObject->transform();
-    t.SetLocalRotation(t.localRotation() * math::FromEuler(Vec3(RotateX, RotateY, RotateZ)));
+    const Vec3 angles(RotateX, RotateY, RotateZ);
+    if (angles != m_spinAngles) {
+        m_spinAngles = angles;
+        m_spinStep = math::FromEuler(angles);
+    }
+    t.SetLocalRotation(t.localRotation() * m_spinStep);
 }
 
 void Coin::OnTriggerEnter(Collider& other) {

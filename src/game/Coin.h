@@ -9,6 +9,7 @@
 // times its size while its meshes fade out, then it is hidden again.
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
 private:
     void StepSplash();
     float m_splashAge = -1;  // below 0: the splash is not playing
+    // The turn of one frame's spin, kept for the angles it was worked out from.
+    Vec3 m_spinAngles{std::numeric_limits<float>::quiet_NaN()};
+    Quat m_spinStep = math::Identity();
     Vec3 m_splashScale{1.0f};
     /// The splash's own meshes (not the particles it may send off) and their alphas.
     std::vector<std::pair<Ref<MeshRenderer>, float>> m_splashMeshes;

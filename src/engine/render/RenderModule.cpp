@@ -257,6 +257,7 @@ float RenderModule::InterpolationAlpha(double time, double fixedTime, float fixe
 
 void RenderModule::OnStart(App& app) {
     m_poses.clear();
+    m_recordOf.clear();
     m_tracked.clear();
     m_trackedStale = true;
     m_drawListsStale = true;
@@ -316,34 +317,38 @@ void RenderModule::OnPhysicsStep(float) {
     m_trackedStale = false;
     m_trackedReparents = GameObject::reparentCount();
     if (!same && tracked != m_tracked) {
-        std::unordered_map<const Transform*, PoseRecord> next;
+        std::vector<PoseRecord> next;
+        std::unordered_map<const Transform*, uint32_t> index;
         next.reserve(tracked.size());
+        index.reserve(tracked.size());
         for (Transform* t : tracked) {
-            if (next.count(t)) continue;
-            auto old = m_poses.find(t);
+            if (index.count(t)) continue;
+            PoseRecord record;
+            auto old = m_recordOf.find(t);
             // The same object as at the last step (not a new one at a reused address).
-            if (old != m_poses.end() && old->second.object.Get() == &t->gameObject()) {
-                PoseRecord kept = old->second;
-                kept.bodyKnown = false;  // a body may have come or gone with the rest
-                next.emplace(t, std::move(kept));
-            } else {
-                next.emplace(t, PoseRecord{});
+            if (old != m_recordOf.end() && m_poses[old->second].object.Get() == &t->gameObject()) {
+                record = m_poses[old->second];
+                record.bodyKnown = false;  // a body may have come or gone with the rest
             }
+            record.transform = t;
+            index.emplace(t, static_cast<uint32_t>(next.size()));
+            next.push_back(std::move(record));
         }
         m_poses = std::move(next);
+        m_recordOf = std::move(index);
         m_tracked = std::move(tracked);
         m_drawListsStale = true;  // the view test's entries point at the records
     }
-    for (auto& [key, record] : m_poses) {
+    for (PoseRecord& record : m_poses) {
         // Out of every view: no poses to take, nor a transform to read.
         if (record.inView && record.seenFrame != m_frameCount) {
             record.asleep = true;
             continue;
         }
-        auto* t = const_cast<Transform*>(key);
+        Transform* t = record.transform;
         // While the tracked set holds, every record is of the object it was made for and has its
         // poses: only whether it moved needs a look.
-        if (same && record.version == t->worldVersion()) {
+        if (same && !record.asleep && record.version == t->worldVersion()) {
             if (!record.still) {
                 record.previous = record.current;
                 record.still = true;
@@ -401,6 +406,7 @@ bool RenderModule::Interpolates(PoseRecord& record, GameObject& go) {
 
 void RenderModule::OnSceneUnloading() {
     m_poses.clear();
+    m_recordOf.clear();
     m_tracked.clear();
     m_trackedStale = true;
     m_drawListsStale = true;
@@ -440,11 +446,10 @@ void RenderModule::LogDrawCalls() {
 
 RenderModule::Pose RenderModule::DrawPose(const Transform& t, float alpha) const {
     Pose now = PoseOf(t);
-    auto it = m_poses.find(&t);
-    if (it == m_poses.end() || !it->second.interpolate || it->second.asleep ||
-        it->second.object.Get() != &t.gameObject())
-        return now;
-    const PoseRecord& r = it->second;
+    auto it = m_recordOf.find(&t);
+    if (it == m_recordOf.end()) return now;
+    const PoseRecord& r = m_poses[it->second];
+    if (!r.interpolate || r.asleep || r.object.Get() != &t.gameObject()) return now;
     if (!(now == r.current)) return now;  // moved since the step: drawn where it is
     return Pose{math::Lerp(r.previous.position, r.current.position, alpha),
                 math::Nlerp(r.previous.rotation, r.current.rotation, alpha),
@@ -562,12 +567,12 @@ RenderFrame RenderModule::BuildFrame() const {
                 CullEntry{.shape = s, .transform = &s->transform(), .layer = s->gameObject().layer()});
         // The records of listed meshes sleep while out of view; the rest (cameras, shadow
         // casters, meshes no longer listed) always take their poses.
-        for (auto& [t, record] : m_poses)
+        for (const PoseRecord& record : m_poses)
             record.inView = false;
         for (CullEntry& e : m_cull) {
-            auto it = m_poses.find(e.transform);
-            if (it == m_poses.end()) continue;
-            e.record = &it->second;
+            auto it = m_recordOf.find(e.transform);
+            if (it == m_recordOf.end()) continue;
+            e.record = &m_poses[it->second];
             e.record->inView = true;
             e.record->seenFrame = frameNumber;  // seen, until the frames' tests say otherwise
         }

@@ -100,6 +100,7 @@ private:
         bool operator==(const Pose&) const = default;
     };
     struct PoseRecord {
+        Transform* transform = nullptr;
         Ref<GameObject> object;
         Pose previous, current;
         uint64_t version = 0;  // the transform's world version when `current` was taken
@@ -133,7 +134,10 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::vector<std::pair<int, RenderOverlay>> m_overlays;
     int m_nextOverlay = 1;
-    std::unordered_map<const Transform*, PoseRecord> m_poses;
+    // One record per tracked transform, in one flat array (the steps walk all of them), and where
+    // each transform's is.
+    std::vector<PoseRecord> m_poses;
+    std::unordered_map<const Transform*, uint32_t> m_recordOf;
     std::vector<Transform*> m_tracked;  // what m_poses was made for, in TrackedTransforms order
     // m_tracked holds until a tracked kind of component changes or an object changes parent;
     // until then the same objects are in it and their records need no check of who they are.
