@@ -11,12 +11,16 @@
 // after the step (in Update) are drawn where they are. Cameras are drawn from between their
 // step poses the same way.
 //
+// An object out of every camera's view (with the view test's margin) takes no poses in the steps;
+// a step after it comes into view starts them afresh, and until then it is drawn where it is.
+//
 // Draw calls: one per batch (mesh + texture, solid or see-through), one per backdrop sky
 // (SkyGradient), one for the procedural sky and one for all blob shadows of a camera. What lies
-// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; `drawCalls()` counts
-// them for the last frame. With a renderer that draws, the module logs each scene's draw calls per frame when
-// the scene goes and when the run ends (unless it failed): "Draw calls per frame in scene 'Level1': min 40,
-// avg 52.3, max 61 over 600 frames".
+// wholly outside a camera's view (a sphere around each mesh) is left out of its batches; a
+// cylinder small on screen is drawn with fewer sides (meshgen::CylinderSides), a batch per count.
+// `drawCalls()` counts them for the last frame. With a renderer that draws, the module logs each scene's draw
+// calls per frame when the scene goes and when the run ends (unless it failed): "Draw calls per frame in
+// scene 'Level1': min 40, avg 52.3, max 61 over 600 frames".
 //
 // With a renderer that draws, the first frame of each scene is timed and the shader programs
 // linked during it counted: "First frame of scene 'Level1' built and drawn in 9.5 ms; shader
