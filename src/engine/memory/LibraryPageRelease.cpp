@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/App.h"
 #include "engine/Registry.h"
 #include "engine/Time.h"
 
@@ -13,14 +14,18 @@ const bool s_registered = Registry::Type<LibraryPageRelease>("LibraryPageRelease
 
 void LibraryPageRelease::Awake() {
     m_loadFrame = Time::frameCount();
-    if (!CanReleasePages()) return;
+    // Only a window loads a GL driver whose start-up pages are worth giving back; a headless run
+    // would only fault its own hot code back in.
+    const App* app = App::Current();
+    m_enabled = CanReleasePages() && app && !app->config().headless;
+    if (!m_enabled) return;
     // Right away: the first frame's shader compiles come next, and the pages must be gone
     // before they add theirs. The scene's load waits these few milliseconds.
     ReleaseCleanFilePages();
 }
 
 void LibraryPageRelease::Update() {
-    if (!CanReleasePages()) return;  // and no thread is started (the web build has none)
+    if (!m_enabled) return;  // and no thread is started (the web build and headless runs have none)
     const long long frames = Time::frameCount() - m_loadFrame;
     for (long long at : c_releaseFrames)
         if (frames == at) Release();

@@ -30,6 +30,7 @@ private:
     void Release();
 
     long long m_loadFrame = 0;
+    bool m_enabled = false;
     std::future<PageRelease> m_running;
 };
 
